@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Fuzzes every libFuzzer target for a while. New inputs that crash a target are kept in its corpus folder,
+# where the normal test run replays them from then on.
+set -uo pipefail
+build=${1:-build-fuzz}
+seconds=${2:-60}
+root=$(cd "$(dirname "$0")/.." && pwd)
+status=0
+for binary in "$build"/fuzz/fuzz_*; do
+  [[ -x "$binary" ]] || continue
+  name=$(basename "$binary")
+  name=${name#fuzz_}
+  corpus="$root/fuzz/corpus/$name"
+  work="$build/fuzz/work-$name"
+  mkdir -p "$corpus" "$work"
+  echo "== fuzzing $name for ${seconds}s"
+  # New coverage goes to the scratch folder; only crashing inputs join the committed corpus.
+  "$binary" -max_total_time="$seconds" -artifact_prefix="$corpus/crash-" "$work" "$corpus" || status=1
+done
+exit $status
