@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <typeindex>
+#include <utility>
 #include <vector>
 
 namespace tovan {
@@ -81,8 +82,9 @@ private:
     int m_depth = 0;
 };
 
-// Reads what ValueRecordWriter wrote. A damaged record marks the reader failed (see RecordReader); values that the
-// format keeps no payload for (arrays, unknown type codes) are reported through `unreadableTypeCode()`.
+// Reads what ValueRecordWriter wrote. A damaged record marks the reader failed (see RecordReader). Values whose type
+// the format keeps no payload for (arrays, unknown type codes) read as empty and are reported, so that a caller can
+// leave them out rather than pass them off as empty values.
 class ValueRecordReader
 {
 public:
@@ -94,9 +96,11 @@ public:
     RecordReader &records() { return m_records; }
     QString readText() { return m_records.readText(); }
     qint32 readInt32() { return qint32(m_records.readUInt32()); }
-    // An empty value, with `unreadableTypeCode()` set, when the record's type cannot be read back.
     ScriptValue readValue();
-    std::optional<quint16> unreadableTypeCode() const { return m_unreadableTypeCode; }
+    // Whether the value just returned by the outermost `readValue` had a type that cannot be read back.
+    bool lastValueUnreadable() const { return m_lastValueUnreadable; }
+    // The type codes that could not be read back since the last call, at any depth.
+    std::vector<quint16> takeUnreadableTypeCodes() { return std::exchange(m_unreadableTypeCodes, {}); }
 
     bool failed() const { return m_records.failed(); }
 
@@ -110,7 +114,8 @@ private:
     const ObjectRecordRegistry &m_registry;
     RecordReader m_records;
     std::vector<IndexedItem> m_indexed; // entry i holds index i + 1
-    std::optional<quint16> m_unreadableTypeCode;
+    std::vector<quint16> m_unreadableTypeCodes;
+    bool m_lastValueUnreadable = false;
     int m_depth = 0;
 };
 
@@ -178,6 +183,7 @@ public:
 private:
     bool refusesValue(const ScriptValue &value) const;
     void store(const QString &key, const ScriptValue &value);
+    void erase(qsizetype index);
     bool keepDamagedOriginal();
     void warn(const QString &text) const;
 

@@ -39,9 +39,9 @@ public:
     ScriptResult<bool> deleteMapFile(const QString &name);
 
     // The IDE's own map files, made when missing; null only when the Data folder cannot hold them.
-    std::shared_ptr<MapFile> preferencesMap() { return ownMapFile(QStringLiteral("Preferences.map")); }
-    std::shared_ptr<MapFile> smartKeysActiveStateMap() { return ownMapFile(QStringLiteral("SmartKeysActiveState.map")); }
-    std::shared_ptr<MapFile> activeFileTypesMap() { return ownMapFile(QStringLiteral("ActiveFileTypes.map")); }
+    std::shared_ptr<MapFile> preferencesMap() { return open(QStringLiteral("Preferences.map"), true, false); }
+    std::shared_ptr<MapFile> smartKeysActiveStateMap() { return open(QStringLiteral("SmartKeysActiveState.map"), true, false); }
+    std::shared_ptr<MapFile> activeFileTypesMap() { return open(QStringLiteral("ActiveFileTypes.map"), true, false); }
 
     // Clean-up at exit: every cached map file with its modified flag set writes its file; the cache is emptied.
     void releaseAll();
@@ -51,7 +51,8 @@ public:
     QString resolvePath(const QString &fileName) const;
 
 private:
-    std::shared_ptr<MapFile> ownMapFile(const QString &name);
+    // The cached object for a checked file name, else one read or made as `getMapFile` describes.
+    std::shared_ptr<MapFile> open(const QString &fileName, bool create, bool empty);
     QString cacheKey(const QString &path) const;
 
     const QString m_dataDirectory;
