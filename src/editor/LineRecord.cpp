@@ -1,0 +1,133 @@
+#include "LineRecord.h"
+
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace tovan {
+
+int LineRecord::headerBytes()
+{
+    return int(offsetof(LineRecord, m_inline));
+}
+
+LineRecord::LineRecord(quint8 sizeClass, QByteArrayView text) : m_sizeClass(sizeClass)
+{
+    replaceBytes(0, 0, text);
+}
+
+LineRecord::~LineRecord()
+{
+    if (m_flags & TextOutside)
+        std::free(external());
+}
+
+int LineRecord::inlineCapacity() const
+{
+    return int(m_sizeClass) * 8 - LineRecord::headerBytes();
+}
+
+int LineRecord::capacity() const
+{
+    return (m_flags & TextOutside) ? int(external()->capacity) : inlineCapacity();
+}
+
+LineRecord::ExternalText *LineRecord::external() const
+{
+    ExternalText *text;
+    std::memcpy(&text, m_inline, sizeof text);
+    return text;
+}
+
+void LineRecord::setExternal(ExternalText *text)
+{
+    std::memcpy(m_inline, &text, sizeof text);
+    setFlag(TextOutside, true);
+}
+
+const char *LineRecord::data() const
+{
+    return (m_flags & TextOutside) ? external()->bytes : m_inline;
+}
+
+char *LineRecord::data()
+{
+    return (m_flags & TextOutside) ? external()->bytes : m_inline;
+}
+
+void LineRecord::replaceBytes(int from, int to, QByteArrayView bytes)
+{
+    const int oldLength = length();
+    const int newLength = oldLength - (to - from) + int(bytes.size());
+    if (newLength > capacity()) {
+        // Grow geometrically, so that a line typed into grows in amortised constant time.
+        const int newCapacity = qMax(newLength, capacity() * 2);
+        auto *grown = static_cast<ExternalText *>(std::malloc(offsetof(ExternalText, bytes) + size_t(newCapacity)));
+        if (!grown)
+            throw std::bad_alloc();
+        grown->capacity = quint32(newCapacity);
+        std::memcpy(grown->bytes, data(), size_t(from));
+        std::memcpy(grown->bytes + from + bytes.size(), data() + to, size_t(oldLength - to));
+        if (m_flags & TextOutside)
+            std::free(external());
+        setExternal(grown);
+    } else {
+        char *text = data();
+        std::memmove(text + from + bytes.size(), text + to, size_t(oldLength - to));
+    }
+    if (!bytes.isEmpty())
+        std::memcpy(data() + from, bytes.data(), size_t(bytes.size()));
+    m_length = quint32(newLength);
+}
+
+void LineRecordDeleter::operator()(LineRecord *record) const
+{
+    pool->destroy(record);
+}
+
+LinePool::~LinePool() = default;
+
+void *LinePool::allocateBlock(int sizeClass)
+{
+    if (FreeBlock *block = m_free[sizeClass]) {
+        m_free[sizeClass] = block->next;
+        return block;
+    }
+    const int bytes = sizeClass * kGranule;
+    if (m_bumpEnd - m_bump < bytes) {
+        // The rest of the old slab (less than one block) is left unused.
+        m_slabs.push_back(std::make_unique_for_overwrite<char[]>(kSlabBytes));
+        m_bump = m_slabs.back().get();
+        m_bumpEnd = m_bump + kSlabBytes;
+    }
+    void *block = m_bump;
+    m_bump += bytes;
+    return block;
+}
+
+LineRecord *LinePool::create(QByteArrayView text)
+{
+    // The inline area must at least hold the pointer to a separate buffer.
+    const int wanted = LineRecord::headerBytes() + qMax(int(text.size()), int(sizeof(void *)));
+    int sizeClass = (qMax(wanted, int(sizeof(LineRecord))) + kGranule - 1) / kGranule;
+    if (sizeClass * kGranule > kMaxPooledBlock) {
+        // A very long line keeps its text in a buffer of its own.
+        sizeClass = (LineRecord::headerBytes() + int(sizeof(void *)) + kGranule - 1) / kGranule;
+        auto *record = new (allocateBlock(sizeClass)) LineRecord(quint8(sizeClass), {});
+        record->replaceBytes(0, 0, text);
+        return record;
+    }
+    return new (allocateBlock(sizeClass)) LineRecord(quint8(sizeClass), text);
+}
+
+void LinePool::destroy(LineRecord *record)
+{
+    const int sizeClass = record->m_sizeClass;
+    record->~LineRecord();
+    auto *block = reinterpret_cast<FreeBlock *>(record);
+    block->next = m_free[sizeClass];
+    m_free[sizeClass] = block;
+}
+
+} // namespace tovan
