@@ -1,0 +1,99 @@
+#include "search/RegexProgram.h"
+
+#include "search/RegexCompiler.h"
+#include "search/RegexMatcher.h"
+
+namespace tovan {
+
+using regex::RegexMatcher;
+
+RegexProgram::RegexProgram(std::shared_ptr<const regex::RegexCode> code)
+    : m_code(std::move(code))
+{
+}
+
+RegexCompilation RegexProgram::compile(QByteArrayView pattern, Qt::CaseSensitivity caseSensitivity,
+                                       const RegexMacros &macros)
+{
+    RegexCompilation result;
+    if (auto code = regex::compileRegex(pattern, caseSensitivity == Qt::CaseSensitive, macros, result.error))
+        result.program = RegexProgram(std::move(code));
+    return result;
+}
+
+QString RegexProgram::tooComplexMessage()
+{
+    return QStringLiteral("Regular expression too complex: the search gave up on a line");
+}
+
+Qt::CaseSensitivity RegexProgram::caseSensitivity() const
+{
+    return m_code->caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+}
+
+int RegexProgram::groupCount() const
+{
+    return m_code->groupCount;
+}
+
+RegexStatus RegexProgram::search(QByteArrayView line, qsizetype from, RegexMatch &match,
+                                 const RegexSearchOptions &options) const
+{
+    const regex::RegexCode &code = *m_code;
+    from = std::max<qsizetype>(from, 0);
+    if (from > line.size() || (code.anchored && from > 0))
+        return RegexStatus::NotFound;
+    if (!code.required.isEmpty() && code.required.find(line, from) < 0)
+        return RegexStatus::NotFound;
+
+    RegexMatcher matcher(code, line, options.wholeWord, options.stepBudget);
+    for (qsizetype column = from; column <= line.size(); ++column) {
+        if (!code.prefix.isEmpty()) {
+            column = code.prefix.find(line, column);
+            if (column < 0)
+                break;
+        }
+        if (!matcher.mayStartAt(column))
+            continue;
+        const RegexStatus status = matcher.tryAt(column, match);
+        // Past the first tried column an anchored pattern cannot match, and neither can one that opens with
+        // ".*", which already tried every later column as the end of its run.
+        if (status != RegexStatus::NotFound || code.anchored || code.leadingDotStar)
+            return status;
+    }
+    return RegexStatus::NotFound;
+}
+
+RegexStatus RegexProgram::matchAt(QByteArrayView line, qsizetype column, RegexMatch &match,
+                                  const RegexSearchOptions &options) const
+{
+    if (column < 0 || column > line.size())
+        return RegexStatus::NotFound;
+    RegexMatcher matcher(*m_code, line, options.wholeWord, options.stepBudget);
+    if (!matcher.mayStartAt(column))
+        return RegexStatus::NotFound;
+    return matcher.tryAt(column, match);
+}
+
+RegexStatus RegexProgram::searchBackward(QByteArrayView line, qsizetype before, RegexMatch &match,
+                                         const RegexSearchOptions &options) const
+{
+    const regex::RegexCode &code = *m_code;
+    qsizetype column = std::min(before - 1, line.size());
+    if (code.anchored)
+        column = std::min<qsizetype>(column, 0);
+    if (column < 0 || (!code.required.isEmpty() && code.required.find(line) < 0))
+        return RegexStatus::NotFound;
+
+    RegexMatcher matcher(code, line, options.wholeWord, options.stepBudget);
+    for (; column >= 0; --column) {
+        if (!matcher.mayStartAt(column))
+            continue;
+        const RegexStatus status = matcher.tryAt(column, match);
+        if (status != RegexStatus::NotFound)
+            return status;
+    }
+    return RegexStatus::NotFound;
+}
+
+} // namespace tovan
