@@ -354,9 +354,16 @@ TextPosition LineStore::insertText(TextPosition at, QByteArrayView text, LineSta
 
     const QByteArray tail = line.text().sliced(at.character).toByteArray();
     replaceText(line, at.character, line.length(), pieces.front());
-    int depth = line.depth();
-    for (size_t i = 1; i < pieces.size(); ++i)
-        depth = create(pieces[i], nextState(), depth, 0);
+    const int base = line.depth();
+    int depth = base;
+    for (size_t i = 1; i < pieces.size(); ++i) {
+        LineState state = nextState();
+        // After a final break the rest of the split line goes back to the line's own depth, so that the lines
+        // after it keep their place in the outline.
+        if (i + 1 == pieces.size() && last.isEmpty())
+            state.levelDelta = qint16(base - depth);
+        depth = create(pieces[i], state, depth, 0);
+    }
     insertNewLines(at.line + 1, created);
     LineRecord &lastLine = *created.back();
     const TextPosition end{at.line + int(created.size()), lastLine.length()};
