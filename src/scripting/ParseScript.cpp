@@ -342,7 +342,7 @@ private:
         }
         // Always below the Tools folder, whatever the name looks like.
         QString fullPath = m_context.toolsPath;
-        if (!relative.startsWith(u'/'))
+        if (!relative.startsWith(u'/') && !fullPath.endsWith(u'/'))
             fullPath += u'/';
         fullPath += relative;
         const QFileInfo info(fullPath);

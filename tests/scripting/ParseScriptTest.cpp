@@ -31,6 +31,8 @@ protected:
 
     bool parse(const QString &path) { return result.parse(path, tables, ScriptParseContext{tools.path(), output}); }
 
+    static QString quoted(const QString &text) { return '"' + text + '"'; }
+
     static QString located(const QString &path, int line, const QString &message)
     {
         return QStringLiteral("File \"%1\" Line %2: ").arg(path).arg(line) + message;
@@ -229,7 +231,8 @@ TEST_F(ParseScriptTest, LineLengthLimitCountsTheLineEndAsOneCharacter)
         {4094, "\n", false}, {4094, "\r\n", false}, {4095, "", false}, {5000, "\n", false},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.length << " characters, line end " << QByteArray(c.lineEnd).toHex().constData());
+        SCOPED_TRACE(testing::Message() << c.length << " characters, line end "
+                                        << QByteArray(c.lineEnd).toHex().constData());
         output.lines.clear();
         const QString path = write("long.script", "!!script\n" + QByteArray(c.length, 'x') + c.lineEnd);
         EXPECT_FALSE(parse(path));
@@ -268,6 +271,23 @@ TEST_F(ParseScriptTest, NestedIncludesWriteIntoOneTableInTagOrder)
     EXPECT_EQ(includes[1]->fileName(), toolsFile("second.script"));
 }
 
+TEST_F(ParseScriptTest, IncludesResolveOnlyBelowTheToolsFolder)
+{
+    ScratchDir elsewhere;
+    elsewhere.write("here.script", "!!param wrong = 1\n");
+    write("Lib/here.script", "!!param right = 1\n");
+    const QString path = write("main.script", "!!include Lib/here.script\n!!include here.script\n");
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
+    const bool parsed = result.parse(path, tables, ScriptParseContext{tools.path() + '/', output});
+    QDir::setCurrent(previous);
+
+    EXPECT_FALSE(parsed);
+    const QString notBelowTools = quoted(toolsFile("here.script")) + " is not a valid script file";
+    EXPECT_EQ(output.lines, QStringList{located(path, 2, notBelowTools)});
+    EXPECT_EQ(tables.parameters.keys(), QStringList{"right"});
+}
+
 TEST_F(ParseScriptTest, ErrorsInIncludesNameTheIncludedFileAndStopTheIncluder)
 {
     write("inner.script", "!!param fine = 1\n\n!!language = basic\n");
@@ -288,14 +308,15 @@ TEST_F(ParseScriptTest, IncludeCyclesAreErrors)
 {
     const QString self = write("self.script", "!!param a = 1\n!!include self.script\n");
     EXPECT_FALSE(parse(self));
-    EXPECT_EQ(output.lines, QStringList{located(self, 2, "Recursive include of \"" + toolsFile("self.script") + "\".")});
+    const QString selfCycle = "Recursive include of " + quoted(toolsFile("self.script")) + '.';
+    EXPECT_EQ(output.lines, QStringList{located(self, 2, selfCycle)});
 
     output.lines.clear();
     write("b.script", "\n!!include ./a.script\n");
     const QString a = write("a.script", "!!include b.script\n");
     EXPECT_FALSE(parse(a));
     EXPECT_EQ(output.lines, QStringList{located(toolsFile("b.script"), 2,
-                                                "Recursive include of \"" + toolsFile("./a.script") + "\".")});
+                                                "Recursive include of " + quoted(toolsFile("./a.script")) + '.')});
 }
 
 TEST_F(ParseScriptTest, SharedIncludesAreNotCycles)
