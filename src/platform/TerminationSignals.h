@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QObject>
+
+class QSocketNotifier;
+
+namespace tovan {
+
+// Turns SIGTERM and SIGINT into a request on the main thread (a self-pipe read by a socket notifier), so that it
+// can take the same road as the main window's close button. A second signal that arrives while a request is being
+// handled ends the process at once with status 128 + the signal number; rearm() says the request was declined and
+// the program goes on, so the next signal asks again. Signal dispositions are per process: one instance at a time.
+class TerminationSignals : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TerminationSignals(QObject *parent = nullptr);
+    ~TerminationSignals() override;
+
+    void rearm();
+
+signals:
+    void terminationRequested(int signalNumber);
+
+private:
+    void readPipe();
+
+    int m_pipe[2] = {-1, -1};
+    QSocketNotifier *m_notifier = nullptr;
+};
+
+} // namespace tovan
