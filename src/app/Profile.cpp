@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <climits>
@@ -15,6 +16,21 @@ namespace {
 bool sameName(const QString &a, const QString &b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// Settings files are UTF-8 text. Anything else (binary data, another encoding) would be changed by rewriting it,
+// so such a file counts as damaged rather than being read as best it can.
+bool isText(const QByteArray &bytes)
+{
+    const bool controlCharacters = std::any_of(bytes.begin(), bytes.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r';
+    });
+    if (controlCharacters)
+        return false;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    [[maybe_unused]] const QString decoded = utf8(bytes);
+    return !utf8.hasError();
 }
 
 } // namespace
@@ -48,10 +64,12 @@ bool Profile::load(OutputSink &output)
 
 bool Profile::parse(const QByteArray &bytes)
 {
-    if (bytes.contains('\0'))
+    if (!isText(bytes))
         return false;
+    const QByteArray byteOrderMark("\xEF\xBB\xBF");
+    const QByteArray text = bytes.startsWith(byteOrderMark) ? bytes.mid(byteOrderMark.size()) : bytes;
     Section *current = nullptr;
-    for (QByteArray rawLine : bytes.split('\n')) {
+    for (QByteArray rawLine : text.split('\n')) {
         if (rawLine.endsWith('\r'))
             rawLine.chop(1);
         const QString line = QString::fromUtf8(rawLine).trimmed();

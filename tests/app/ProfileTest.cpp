@@ -1,22 +1,12 @@
+#include "AppTestSupport.h"
 #include "app/Profile.h"
-#include "platform/OutputSink.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 using namespace tovan;
+using tovan::test::RecordingOutput;
 using tovan::test::ScratchDir;
-
-namespace {
-
-class RecordingOutput : public OutputSink
-{
-public:
-    void output(const QString &text, OutputKind) override { lines << text; }
-    QStringList lines;
-};
-
-} // namespace
 
 TEST(Profile, ReadsIntegersStringsAndDefaults)
 {
@@ -53,20 +43,40 @@ TEST(Profile, SaveRoundTripsAndReplacesAtomically)
 
 TEST(Profile, DamagedFileIsReportedAndNeverOverwritten)
 {
+    const QByteArray damaged[] = {
+        QByteArray("\x01\x02\0binary\xff", 10),         // not text
+        QByteArray("[TabInfo]\nTabSize=4\n[Prefer"),        // cut off inside a section name
+        QByteArray("[TabInfo]\nTabSize=4\nIndentCo"),       // cut off inside a key
+        QByteArray("[Preferences]\nWorkingDirectoryPath=/home/j\xf6rg\n"), // not UTF-8: rewriting would change it
+    };
+    for (const QByteArray &bytes : damaged) {
+        SCOPED_TRACE(bytes.toStdString());
+        ScratchDir dir;
+        const QString path = dir.write("Tovan.ini", bytes);
+        Profile profile(path);
+        RecordingOutput out;
+        EXPECT_FALSE(profile.load(out));
+        EXPECT_TRUE(profile.isDamaged());
+        ASSERT_EQ(out.lines.size(), 1);
+        EXPECT_TRUE(out.lines[0].startsWith("Warning: "));
+        EXPECT_TRUE(out.lines[0].contains(path));
+        EXPECT_EQ(profile.readInt("TabInfo", "TabSize", 2), 2);
+
+        profile.writeInt("TabInfo", "TabSize", 5);
+        EXPECT_FALSE(profile.save(out));
+        EXPECT_EQ(out.lines.size(), 1);
+        EXPECT_EQ(tovan::test::readBytes(path), bytes);
+    }
+}
+
+TEST(Profile, ReadsUtf8WithByteOrderMarkAndTabs)
+{
     ScratchDir dir;
-    const QByteArray garbage("\x01\x02\0binary\xff", 10);
-    const QString path = dir.write("Tovan.ini", garbage);
+    const QString path = dir.write("Tovan.ini", "\xEF\xBB\xBF[Preferences]\r\nWorkingDirectoryPath=\t/home/j\xC3\xB6rg\r\n");
     Profile profile(path);
     RecordingOutput out;
-    EXPECT_FALSE(profile.load(out));
-    ASSERT_EQ(out.lines.size(), 1);
-    EXPECT_TRUE(out.lines[0].startsWith("Warning: "));
-    EXPECT_TRUE(out.lines[0].contains(path));
-    EXPECT_EQ(profile.readInt("TabInfo", "TabSize", 2), 2);
-
-    profile.writeInt("TabInfo", "TabSize", 5);
-    EXPECT_FALSE(profile.save(out));
-    EXPECT_EQ(tovan::test::readBytes(path), garbage);
+    ASSERT_TRUE(profile.load(out));
+    EXPECT_EQ(profile.readString("Preferences", "WorkingDirectoryPath"), QString::fromUtf8("/home/j\xC3\xB6rg"));
 }
 
 TEST(Profile, UnwritableFolderIsReported)

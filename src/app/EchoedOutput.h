@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/OutputSink.h"
+
+#include <cstdio>
+
+namespace tovan {
+
+// Passes every output line on and also writes it to a stream, so that a program driving the IDE (an end-to-end
+// test) can read what the output panel shows.
+class EchoedOutput final : public OutputSink
+{
+public:
+    EchoedOutput(OutputSink &next, std::FILE *echo);
+    void output(const QString &text, OutputKind kind = OutputKind::Line) override;
+
+private:
+    OutputSink &m_next;
+    std::FILE *m_echo;
+};
+
+} // namespace tovan
