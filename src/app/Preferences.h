@@ -31,6 +31,8 @@ struct Preferences
     bool autoUpdateFindWhat = true;
     bool printInBlackAndWhite = false;    // profile Preferences/PrintInBlackAndWhite
     bool useSafeSave = true;
+
+    friend bool operator==(const Preferences &, const Preferences &) = default;
 };
 
 } // namespace tovan
