@@ -133,18 +133,17 @@ public:
         return value();
     }
 
-    // A quoted string or a bare word after optional blanks. A backslash before the quote character or before
-    // another backslash escapes it and stays in the value; an unterminated string runs to the end of the line.
+    // A quoted string or a bare word after optional blanks; nothing when that is empty. A backslash before the
+    // quote character or before another backslash escapes it and stays in the value; an unterminated string runs
+    // to the end of the line.
     std::optional<QString> value()
     {
         skipBlanks();
         if (m_pos == m_text.size())
             return std::nullopt;
         const QChar quote = m_text[m_pos];
-        if (quote != u'"' && quote != u'\'') {
-            const QStringView bare = word();
-            return bare.toString();
-        }
+        if (quote != u'"' && quote != u'\'')
+            return word().toString();
         const qsizetype start = ++m_pos;
         while (m_pos < m_text.size() && m_text[m_pos] != quote) {
             if (m_text[m_pos] == u'\\' && m_pos + 1 < m_text.size()
