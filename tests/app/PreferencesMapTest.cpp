@@ -166,7 +166,8 @@ TEST(PreferencesMap, KeysOfOlderVersionsAreCarriedOverOrDropped)
     EXPECT_EQ(map->lookup(QStringLiteral("Use the directory of the active editor as the default directory")), ScriptValue(false));
     EXPECT_EQ(map->lookup(QStringLiteral("Use the directory of the last file opened as the default directory")), ScriptValue(false));
     EXPECT_EQ(map->lookup(workingDirectoryKey), ScriptValue(true)) << "kept as the script left it";
-    for (const QString &key : QStringList(dropped) << activeEditorOld << lastFileOld)
+    const QStringList gone = dropped + QStringList{activeEditorOld, lastFileOld};
+    for (const QString &key : gone)
         EXPECT_FALSE(map->contains(key)) << key.toStdString();
     EXPECT_EQ(map->count(), qsizetype(std::size(keyedSettings)) + 2);
 }
