@@ -1,6 +1,6 @@
 // Line-by-line regular-expression search over 100 MB of generated Java text, the way find in files walks a file.
 // Each case also times grep on the same file with an equivalent pattern, so the two rates stand side by side
-// (grep_MB/s, and grep_lines against lines for the count of matching lines).
+// (bytes_per_second against grep_MB/s, both per CPU second; lines against grep_lines, the matching lines).
 #include "search/RegexProgram.h"
 
 #include <benchmark/benchmark.h>
@@ -13,6 +13,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace tovan;
@@ -110,10 +111,19 @@ std::string quoted(const std::string &text)
     return result + "'";
 }
 
+double childCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 void timeGrep(benchmark::State &state, const std::string &options, const std::string &pattern)
 {
     const JavaText &text = javaText();
     const std::string command = "LC_ALL=C grep " + options + " -c -- " + quoted(pattern) + " " + quoted(text.path());
+    const double cpuBefore = childCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     FILE *pipe = popen(command.c_str(), "r");
     long lines = -1;
@@ -122,8 +132,11 @@ void timeGrep(benchmark::State &state, const std::string &options, const std::st
     if (pipe)
         pclose(pipe);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // The rate above is per CPU second, so grep's is too; its wall time shows beside it.
+    const double cpuSeconds = childCpuSeconds() - cpuBefore;
     state.counters["grep_ms"] = seconds * 1000;
-    state.counters["grep_MB/s"] = double(text.text().size()) / (1 << 20) / seconds;
+    state.counters["grep_cpu_ms"] = cpuSeconds * 1000;
+    state.counters["grep_MB/s"] = double(text.text().size()) / (1 << 20) / cpuSeconds;
     state.counters["grep_lines"] = double(lines);
 }
 

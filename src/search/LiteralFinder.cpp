@@ -2,6 +2,7 @@
 
 #include "search/ByteSet.h"
 
+#include <algorithm>
 #include <cstring>
 
 #ifdef __SSE2__
@@ -49,22 +50,33 @@ qsizetype LiteralFinder::find(QByteArrayView text, qsizetype from) const
     const uint8_t lastMask = m_foldCase && isAsciiLetter(last) ? 0x20 : 0;
     qsizetype i = from;
 #ifdef __SSE2__
-    // Candidates are columns where both the first and the last byte of the needle fit; sixteen at a time.
+    // Candidates are columns where both the first and the last byte of the needle fit; sixteen at a time. The
+    // block that would cross the end of the line is moved back to end there, and its columns already seen are
+    // masked out, so that short lines need no byte-by-byte tail.
     const __m128i firstBytes = _mm_set1_epi8(char(first));
     const __m128i lastBytes = _mm_set1_epi8(char(last));
     const __m128i firstFold = _mm_set1_epi8(char(firstMask));
     const __m128i lastFold = _mm_set1_epi8(char(lastMask));
-    for (; i + n - 1 + 16 <= length; i += 16) {
-        const __m128i head = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i)), firstFold);
-        const __m128i tail =
-            _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i + n - 1)), lastFold);
-        unsigned bits = unsigned(
-            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(head, firstBytes), _mm_cmpeq_epi8(tail, lastBytes))));
-        while (bits) {
-            const qsizetype at = i + __builtin_ctz(bits);
-            if (equalsAt(data + at))
-                return at;
-            bits &= bits - 1;
+    const qsizetype lastBlock = length - n + 1 - 16; // the last column where a whole block still fits
+    if (lastBlock >= from) {
+        for (;;) {
+            const qsizetype block = std::min(i, lastBlock);
+            const __m128i head =
+                _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(data + block)), firstFold);
+            const __m128i tail =
+                _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(data + block + n - 1)), lastFold);
+            unsigned bits = unsigned(_mm_movemask_epi8(
+                _mm_and_si128(_mm_cmpeq_epi8(head, firstBytes), _mm_cmpeq_epi8(tail, lastBytes))));
+            bits &= ~0u << (i - block); // columns before i were checked by the previous block
+            while (bits) {
+                const qsizetype at = block + __builtin_ctz(bits);
+                if (equalsAt(data + at))
+                    return at;
+                bits &= bits - 1;
+            }
+            if (block == lastBlock)
+                return -1;
+            i += 16;
         }
     }
 #endif

@@ -46,12 +46,18 @@ struct RegexCode
     int groupCount = 0;
 
     // Start-position filters derived from the pattern.
-    bool anchored = false;          // every match starts at column 0
-    bool leadingDotStar = false;    // if the first start column fails, every later one fails too
-    LiteralFinder prefix;           // every match starts with this
-    LiteralFinder required;         // every match contains this
+    bool anchored = false;               // every match starts at column 0
+    LiteralFinder prefix;                // every match starts with this
+    LiteralFinder required;              // every match contains this (when longer than the prefix)
     ByteSet firstBytes = ByteSet::all(); // the byte at a match start (when the pattern cannot match empty)
     bool canMatchEmpty = true;
+
+    // When the program opens with a repeat of `runBytes`, perhaps after one single-byte step, a start column that
+    // fails rules out the columns inside the run it took as well: from there the repeat ends at the same place
+    // and tries only ends already tried. The search then goes on behind the run.
+    bool skipsRuns = false;
+    bool runAfterFirstByte = false;
+    ByteSet runBytes;
 };
 
 } // namespace tovan::regex

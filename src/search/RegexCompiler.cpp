@@ -25,6 +25,7 @@ public:
         push({.op = Op::Match});
         addRepeatHints();
         analyseStart();
+        analyseLeadingRun();
     }
 
 private:
@@ -258,17 +259,14 @@ private:
         flatten(m_tree.root, pieces);
         const SyntaxNode &lead = m_tree.node(pieces.front());
         m_code.anchored = lead.kind == Kind::LineStart;
-        m_code.leadingDotStar = lead.kind == Kind::Star && m_tree.node(lead.children.front()).kind == Kind::Any;
 
         // Adjacent literal pieces form one string that every match holds. A leading one fixes where matches can
         // start; otherwise the longest one rules out lines that lack it.
         QByteArray prefix;
         for (size_t i = 0; i < pieces.size() && isLiteral(pieces[i]); ++i)
             prefix += m_tree.node(pieces[i]).literal;
-        if (!prefix.isEmpty()) {
+        if (!prefix.isEmpty())
             m_code.prefix = LiteralFinder(prefix, !m_caseSensitive);
-            return;
-        }
         QByteArray run;
         QByteArray longest;
         for (int piece : pieces) {
@@ -282,8 +280,29 @@ private:
         }
         if (run.size() > longest.size())
             longest = run;
-        if (!longest.isEmpty())
+        if (longest.size() > prefix.size())
             m_code.required = LiteralFinder(longest, !m_caseSensitive);
+    }
+
+    void analyseLeadingRun()
+    {
+        const std::vector<Instruction> &program = m_code.program;
+        size_t pc = 0;
+        auto skipSaves = [&] {
+            while (program[pc].op == Op::Save)
+                ++pc;
+        };
+        skipSaves();
+        const Op lead = program[pc].op;
+        if (lead == Op::Byte || lead == Op::ByteFold || lead == Op::Set) {
+            m_code.runAfterFirstByte = true;
+            ++pc;
+            skipSaves();
+        }
+        if (program[pc].op != Op::Repeat)
+            return;
+        m_code.skipsRuns = true;
+        m_code.runBytes = m_code.sets[size_t(program[pc].a)];
     }
 
     bool isLiteral(int index) const { return m_tree.node(index).kind == Kind::Literal; }

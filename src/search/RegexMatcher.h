@@ -6,7 +6,7 @@
 #include <QByteArrayView>
 
 #include <array>
-#include <deque>
+#include <vector>
 
 namespace tovan::regex {
 
@@ -62,7 +62,7 @@ private:
 
     private:
         std::array<Frame, 32> m_inline;
-        std::deque<Frame> m_spilled;
+        std::vector<Frame> m_spilled;
         size_t m_size = 0;
     };
 

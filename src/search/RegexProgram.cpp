@@ -7,6 +7,19 @@ namespace tovan {
 
 using regex::RegexMatcher;
 
+namespace {
+
+// The last column that the failed attempt at `column` has ruled out (see RegexCode::skipsRuns).
+qsizetype endOfLeadingRun(const regex::RegexCode &code, QByteArrayView line, qsizetype column)
+{
+    qsizetype end = code.runAfterFirstByte ? column + 1 : column;
+    while (end < line.size() && code.runBytes.contains(uint8_t(line[end])))
+        ++end;
+    return code.runAfterFirstByte ? end - 1 : end;
+}
+
+} // namespace
+
 RegexProgram::RegexProgram(std::shared_ptr<const regex::RegexCode> code)
     : m_code(std::move(code))
 {
@@ -56,10 +69,10 @@ RegexStatus RegexProgram::search(QByteArrayView line, qsizetype from, RegexMatch
         if (!matcher.mayStartAt(column))
             continue;
         const RegexStatus status = matcher.tryAt(column, match);
-        // Past the first tried column an anchored pattern cannot match, and neither can one that opens with
-        // ".*", which already tried every later column as the end of its run.
-        if (status != RegexStatus::NotFound || code.anchored || code.leadingDotStar)
+        if (status != RegexStatus::NotFound || code.anchored)
             return status;
+        if (code.skipsRuns)
+            column = endOfLeadingRun(code, line, column);
     }
     return RegexStatus::NotFound;
 }

@@ -370,7 +370,7 @@ TEST(RegexOracle, AgreesWithQRegularExpression)
     const char *patterns[] = {
         "a|ab", "ab|a", "(a|ab)(c|bcd)(d*)", "[a-c]+x?", "(ab|a)*c", "^a.*b$", "a(b|c)*d", "x*", "(a*b)+",
         "[^ab]+", ".+a", "(a|b)(c|d)?", "b*a", "(a)|(b)|(c)", "a?b?c?d", "((a)|b)+", "^(a|b)*$", "(x|$)",
-        "[ab][cd]", "ab*c", "a[^x]*b", "(a.)*d", "b|^a", "c$|b", ".*c", "(.*)(b+)", "(ba|a)+c", "d[abc]+d",
+        "[ab][cd]", "ab*c", "[ab]c*d", "(a)b*c", "a[^x]*b", "(a.)*d", "b|^a", "c$|b", ".*c", "(.*)(b+)", "(ba|a)+c", "d[abc]+d",
     };
     std::mt19937 random(20261213);
     std::vector<QByteArray> lines{"", "a", "ab", "abcd", "aabbccdd", "dcba"};
