@@ -1,25 +1,447 @@
 #include "EditorsApp.h"
 
+#include "app/EchoedOutput.h"
+#include "app/MapFileService.h"
+#include "app/PreferencesMap.h"
+#include "app/ProcessLocale.h"
+#include "platform/ScriptedPrompt.h"
+#include "platform/TerminationSignals.h"
 #include "shell/MainFrame.h"
+#include "shell/MessageBoxPrompt.h"
+
+#include <QAbstractEventDispatcher>
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstdio>
 
 namespace tovan {
 
+namespace {
+
+const QString productName = QStringLiteral("Tovan");
+
+// The installation root: the folder of the (resolved) executable, unless TOVAN_ROOT names another.
+QString installationRoot()
+{
+    const QString configured = qEnvironmentVariable("TOVAN_ROOT");
+    const QString root = configured.isEmpty() ? QCoreApplication::applicationDirPath() : configured;
+    return QDir::cleanPath(QDir(root).absolutePath());
+}
+
+bool environmentFlag(const char *name)
+{
+    return qEnvironmentVariable(name) == QLatin1StringView("1");
+}
+
+// Scripted answers when a test gives them; without a display nobody could click a message box, so it is
+// answered cautiously and shown on standard error instead.
+std::unique_ptr<Prompt> makePrompt()
+{
+    if (qEnvironmentVariableIsSet("TOVAN_PROMPT_ANSWERS"))
+        return std::make_unique<ScriptedPrompt>(ScriptedPrompt::parseAnswers(qEnvironmentVariable("TOVAN_PROMPT_ANSWERS")),
+                                                stdout);
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1StringView("offscreen") || platform == QLatin1StringView("minimal"))
+        return std::make_unique<ScriptedPrompt>(QStringList(), stderr);
+    return std::make_unique<MessageBoxPrompt>(productName);
+}
+
+const QString busyWithChildProcesses = productName
+    + QStringLiteral(" is busy either executing a script or has one or \nmore child processes. If you exit now you will "
+                     "\ninterrupt the current processing. \n\nDo you want to exit now?");
+const QString busyWithScript = productName
+    + QStringLiteral(" is busy executing a script. If you exit now you will \ninterrupt current processing and will "
+                     "likely cause a crash.\nUnless the script has stopped responding, we recommend that\nyou let it "
+                     "finish. Do you want to exit now?");
+const QString objectsStillHeld = QStringLiteral("Warning: ") + productName
+    + QStringLiteral(" still has component objects that have not been deleted. \nYou should eixt if you know that no "
+                     "other application is using this application. \nDo you want to exit now?");
+
+} // namespace
+
 CEditorsApp::CEditorsApp(int &argc, char **argv)
     : QApplication(argc, argv)
+    , m_userFolders(UserFolders::fromEnvironment())
+    , m_directories(installationRoot(), m_userFolders.data)
+    , m_termination(new TerminationSignals(this))
 {
+    connect(m_termination, &TerminationSignals::terminationRequested, this, &CEditorsApp::closeOnTerminationSignal);
+    // The toolkit has just taken the locale from the environment; numbers in files must not follow it.
+    keepNumbersInCLocale();
+    // The main window's close decides when the program ends, not the last window that happens to close.
+    setQuitOnLastWindowClosed(false);
+
+    m_echo = environmentFlag("TOVAN_OUTPUT_ECHO");
+    if (m_echo) {
+        m_echoedOutput = std::make_unique<EchoedOutput>(m_stderr, stdout);
+        m_output = m_echoedOutput.get();
+    }
+    m_prompt = makePrompt();
+
+    m_moreIdleTimer.setSingleShot(true);
+    m_moreIdleTimer.setInterval(0);
 }
+
+CEditorsApp::~CEditorsApp() = default;
 
 bool CEditorsApp::InitInstance()
 {
-    auto *frame = new CMainFrame;
-    frame->setAttribute(Qt::WA_DeleteOnClose);
-    frame->show();
+    m_profile = Profile(m_userFolders.profilePath());
+    createSharedState();
+    m_commandLine = CommandLineRequest::parse(arguments().mid(1));
+    if (handOffToRunningInstance()) {
+        m_handedOff = true;
+        return false;
+    }
+    registerScriptEngines();
+    readEditorShowState();
+    createFindParameters();
+    if (!loadDirectoriesAndSettings()) {
+        m_startupFailed = true;
+        return false;
+    }
+    createDocumentManager();
+    readDefaultExtension();
+    createMainWindow();
+    buildWorkspaceTabs();
+    runStartupScript(QStringLiteral("onPreStartup.script"));
+    showMainWindow();
+    m_mainFrame->setBaseTitle(productName);
+    showSplash();
+    registerChannelNames();
+    runOnStartup();
+    if (!actOnCommandLine()) {
+        m_startupFailed = true;
+        return false;
+    }
+    runStartupScript(QStringLiteral("onRestore.script"));
+    postStartupFinished();
+
+    m_startupComplete = true;
+    m_sinceDocumentsIdleTurn.start();
+    installEventFilter(this);
+    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this, &CEditorsApp::onAboutToBlock);
+    QMetaObject::invokeMethod(this, &CEditorsApp::announceReady, Qt::QueuedConnection);
+    if (m_closeWhenStarted)
+        QMetaObject::invokeMethod(this, &CEditorsApp::closeOnTerminationSignal, Qt::QueuedConnection);
     return true;
+}
+
+void CEditorsApp::createSharedState()
+{
+    // Both events start unset. The help file is found through directories().helpFilePath(); the line-state
+    // clipboard format is a MIME type and needs no registration.
+    m_workspaceRefresh.reset();
+    m_shutdown.reset();
+}
+
+bool CEditorsApp::handOffToRunningInstance()
+{
+    // The command channel hands the request to an earlier instance once it exists.
+    return false;
+}
+
+void CEditorsApp::registerScriptEngines()
+{
+    // Filled in by the script engines.
+}
+
+void CEditorsApp::readEditorShowState()
+{
+    // Filled in by the editor frames.
+}
+
+void CEditorsApp::createFindParameters()
+{
+    // Filled in by find and replace, which publishes them to scripts as "FindParameters".
+}
+
+bool CEditorsApp::loadDirectoriesAndSettings()
+{
+    m_profile.load(*m_output);
+    if (!m_directories.configure(m_profile, *m_prompt, *m_output))
+        return false;
+    m_settings.load(m_profile, m_preferences);
+    if (!m_settings.locale.isEmpty() && !applyProcessLocale(m_settings.locale))
+        m_output->output(QStringLiteral("Warning: the locale \"%1\" named in \"%2\" is not known on this system")
+                             .arg(m_settings.locale, m_profile.path()));
+    readBrowserAndCheckerOptions();
+    loadSyntaxColors();
+    m_mapFiles = std::make_unique<MapFileService>(m_directories.data(), *m_output);
+    synchronisePreferences(*m_mapFiles, m_preferences); // no editor is open yet to act on changes
+    return true;
+}
+
+void CEditorsApp::readBrowserAndCheckerOptions()
+{
+    // Filled in by the tool commands and the HTML checker.
+}
+
+void CEditorsApp::loadSyntaxColors()
+{
+    // Filled in by syntax colouring.
+}
+
+void CEditorsApp::createDocumentManager()
+{
+    // Filled in by the document types.
+}
+
+void CEditorsApp::readDefaultExtension()
+{
+    // Filled in by the document manager.
+}
+
+void CEditorsApp::createMainWindow()
+{
+    m_mainFrame = std::make_unique<CMainFrame>();
+    m_mainFrame->setCloseGuard([this] { return runExitSequence(); });
+}
+
+void CEditorsApp::buildWorkspaceTabs()
+{
+    // Filled in by the workspace panel.
+}
+
+void CEditorsApp::showMainWindow()
+{
+    m_mainFrame->show();
+    m_mainFrame->activateWindow();
+}
+
+void CEditorsApp::showSplash()
+{
+    // Filled in by the splash window.
+}
+
+void CEditorsApp::registerChannelNames()
+{
+    // Filled in by the command channel.
+}
+
+void CEditorsApp::runOnStartup()
+{
+    m_startupScriptStarted = true;
+    const bool ran = runStartupScript(QStringLiteral("onStartup.script"));
+    m_startupScriptDone = true;
+    if (ran)
+        postStartupFinished();
+}
+
+bool CEditorsApp::actOnCommandLine()
+{
+    // Filled in by the command channel and the editors; the request is kept in commandLine() until then.
+    return true;
+}
+
+bool CEditorsApp::runStartupScript(const QString &name)
+{
+    const QString path = m_directories.tools() + QStringLiteral("/EventHandlers/Startup/") + name;
+    if (m_cleanupDone || !QFileInfo(path).isFile())
+        return false;
+    // The script engines run it through the event-script entry, with an empty message.
+    return true;
+}
+
+void CEditorsApp::postStartupFinished()
+{
+    QMetaObject::invokeMethod(this, &CEditorsApp::onStartupFinished, Qt::QueuedConnection);
+}
+
+void CEditorsApp::onStartupFinished()
+{
+    // The directory watcher resets the event once it has refreshed.
+    if (m_startupScriptDone)
+        m_workspaceRefresh.set();
+}
+
+bool CEditorsApp::runExitSequence()
+{
+    if (!m_startupScriptDone || m_exitSequenceRunning)
+        return false;
+    m_exitSequenceRunning = true;
+    const auto keepRunning = [this] {
+        m_exitSequenceRunning = false;
+        return false;
+    };
+
+    if (hasActiveChildProcesses()) {
+        if (m_prompt->ask(busyWithChildProcesses, PromptButtons::YesNo) != PromptAnswer::Yes)
+            return keepRunning();
+        stopChildProcesses();
+    }
+    if (isScriptExecuting() && m_prompt->ask(busyWithScript, PromptButtons::YesNo) != PromptAnswer::Yes)
+        return keepRunning();
+    runCloseFileScripts();
+    m_closing = true;
+    if (!saveModifiedDocuments()) {
+        m_closing = false;
+        return keepRunning();
+    }
+    releaseDocumentTypeObjects();
+    writeHotkeys();
+    m_shutdown.set();
+
+    if (m_startupScriptDone)
+        runStartupScript(QStringLiteral("onCleanup.script"));
+    m_cleanupDone = true;
+    closeHelpViewer();
+    releasePublishedObjects();
+    m_mapFiles->releaseAll();
+
+    saveLayout();
+    if (automationClientsHoldObjects() && m_startupScriptDone
+        && m_prompt->ask(objectsStillHeld, PromptButtons::YesNo) != PromptAnswer::Yes) {
+        m_closing = false;
+        return keepRunning();
+    }
+    m_exitSequenceRunning = false;
+    quit();
+    return true;
+}
+
+bool CEditorsApp::hasActiveChildProcesses() const
+{
+    // Filled in by the running-job list.
+    return false;
+}
+
+void CEditorsApp::stopChildProcesses()
+{
+    // Filled in by the running-job list.
+}
+
+bool CEditorsApp::isScriptExecuting() const
+{
+    // Filled in by the script engines.
+    return false;
+}
+
+void CEditorsApp::runCloseFileScripts()
+{
+    // Filled in by the editors.
+}
+
+bool CEditorsApp::saveModifiedDocuments()
+{
+    // Filled in by the editors; false when the user cancels.
+    return true;
+}
+
+void CEditorsApp::releaseDocumentTypeObjects()
+{
+    // Filled in by the document types.
+}
+
+void CEditorsApp::writeHotkeys()
+{
+    // Filled in by the key bindings.
+}
+
+void CEditorsApp::closeHelpViewer()
+{
+    // Filled in by the help tab.
+}
+
+void CEditorsApp::releasePublishedObjects()
+{
+    // Filled in by the script object model.
+}
+
+void CEditorsApp::saveLayout()
+{
+    // Filled in by the main window's layout persistence.
+}
+
+bool CEditorsApp::automationClientsHoldObjects() const
+{
+    // Filled in by the script object model.
+    return false;
 }
 
 int CEditorsApp::ExitInstance()
 {
-    return 0;
+    if (!m_handedOff) {
+        writeEditorShowState();
+        if (m_settings.isLoaded()) {
+            m_settings.save(m_profile, m_preferences);
+            QDir().mkpath(m_userFolders.configuration);
+            m_profile.save(*m_output);
+        }
+        destroyDocumentManager();
+    }
+    m_mainFrame.reset();
+    return m_startupFailed ? EXIT_FAILURE : EXIT_SUCCESS;
+}
+
+void CEditorsApp::writeEditorShowState()
+{
+    // Filled in by the editor frames.
+}
+
+void CEditorsApp::destroyDocumentManager()
+{
+    // Filled in by the document types.
+}
+
+bool CEditorsApp::OnIdle(int idleCount)
+{
+    if (!m_startupComplete)
+        return false;
+    if (idleCount == 0 && m_sinceDocumentsIdleTurn.elapsed() > m_settings.readOnlyUpdateInterval) {
+        m_sinceDocumentsIdleTurn.restart();
+        giveDocumentsIdleTurn();
+    }
+    return false;
+}
+
+void CEditorsApp::giveDocumentsIdleTurn()
+{
+    // Filled in by the documents, which watch their files for outside changes.
+}
+
+bool CEditorsApp::eventFilter(QObject *watched, QEvent *event)
+{
+    // Anything but timers and repainting starts a new idle period.
+    switch (event->type()) {
+    case QEvent::Timer:
+    case QEvent::Paint:
+    case QEvent::UpdateRequest:
+        break;
+    default:
+        m_idleCount = 0;
+    }
+    return QApplication::eventFilter(watched, event);
+}
+
+void CEditorsApp::onAboutToBlock()
+{
+    if (m_idleCount > 0 && !m_moreIdleWanted)
+        return;
+    m_moreIdleWanted = OnIdle(m_idleCount++);
+    if (m_moreIdleWanted)
+        m_moreIdleTimer.start(); // wakes the loop with a timer, which does not end the idle period
+}
+
+void CEditorsApp::closeOnTerminationSignal()
+{
+    if (m_exitSequenceRunning)
+        return; // already closing: a further signal ends the process
+    if (!m_startupScriptDone || !m_mainFrame) {
+        m_closeWhenStarted = true;
+        return;
+    }
+    if (!m_mainFrame->close())
+        m_termination->rearm();
+}
+
+void CEditorsApp::announceReady()
+{
+    if (!m_echo)
+        return;
+    std::fputs("Tovan: ready\n", stdout);
+    std::fflush(stdout);
 }
 
 } // namespace tovan

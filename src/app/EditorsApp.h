@@ -1,18 +1,138 @@
 #pragma once
 
+#include "app/CommandLineRequest.h"
+#include "app/Directories.h"
+#include "app/Preferences.h"
+#include "app/Profile.h"
+#include "app/StartupSettings.h"
+#include "app/UserFolders.h"
+#include "platform/ManualResetEvent.h"
+#include "platform/OutputSink.h"
+#include "platform/Prompt.h"
+
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <memory>
 
 namespace tovan {
 
-// The application object: wires every part of the IDE once, at start-up, and takes it down at exit.
+class CMainFrame;
+class MapFileService;
+class TerminationSignals;
+
+// The application object: fixes the directory layout, reads the settings, wires every part of the IDE once at
+// start-up (InitInstance) and takes it down again at exit (the main window's close, then ExitInstance).
 class CEditorsApp : public QApplication
 {
     Q_OBJECT
 public:
     CEditorsApp(int &argc, char **argv);
+    ~CEditorsApp() override;
 
+    // The start-up sequence; false ends the process without entering the event loop.
     bool InitInstance();
+    // Writes the settings back; returns the process exit code.
     int ExitInstance();
+    // Idle processing, once per idle period after start-up; returns whether more idle time is wanted.
+    bool OnIdle(int idleCount);
+
+    const Directories &directories() const { return m_directories; }
+    const StartupSettings &settings() const { return m_settings; }
+    const CommandLineRequest &commandLine() const { return m_commandLine; }
+    OutputSink &output() { return *m_output; }
+    Prompt &prompt() { return *m_prompt; }
+    // Stays set from the moment shutdown begins; worker threads wait on it with a timeout.
+    const ManualResetEvent &shutdownEvent() const { return m_shutdown; }
+    const ManualResetEvent &workspaceRefreshEvent() const { return m_workspaceRefresh; }
+    bool isClosing() const { return m_closing; }
+    bool isCleanupDone() const { return m_cleanupDone; }
+
+    // Runs one of the four scripts of the Tools folder's `EventHandlers/Startup`; false when the file is missing.
+    bool runStartupScript(const QString &name);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // Start-up, in order.
+    void createSharedState();
+    bool handOffToRunningInstance();
+    void registerScriptEngines();
+    void readEditorShowState();
+    void createFindParameters();
+    bool loadDirectoriesAndSettings();
+    void readBrowserAndCheckerOptions();
+    void loadSyntaxColors();
+    void createDocumentManager();
+    void readDefaultExtension();
+    void createMainWindow();
+    void buildWorkspaceTabs();
+    void showMainWindow();
+    void showSplash();
+    void registerChannelNames();
+    void runOnStartup();
+    bool actOnCommandLine();
+    void postStartupFinished();
+    void onStartupFinished();
+
+    // Exit, in order; true when the main window may close.
+    bool runExitSequence();
+    bool hasActiveChildProcesses() const;
+    void stopChildProcesses();
+    bool isScriptExecuting() const;
+    void runCloseFileScripts();
+    bool saveModifiedDocuments();
+    void releaseDocumentTypeObjects();
+    void writeHotkeys();
+    void closeHelpViewer();
+    void releasePublishedObjects();
+    void saveLayout();
+    bool automationClientsHoldObjects() const;
+    void writeEditorShowState();
+    void destroyDocumentManager();
+
+    // Idle processing.
+    void onAboutToBlock();
+    void giveDocumentsIdleTurn();
+
+    void closeOnTerminationSignal();
+    void announceReady();
+
+    const UserFolders m_userFolders;
+    Directories m_directories;
+    Profile m_profile;
+    StartupSettings m_settings;
+    Preferences m_preferences;
+    CommandLineRequest m_commandLine;
+    std::unique_ptr<MapFileService> m_mapFiles;
+
+    StderrOutput m_stderr;
+    std::unique_ptr<OutputSink> m_echoedOutput;
+    OutputSink *m_output = &m_stderr;
+    std::unique_ptr<Prompt> m_prompt;
+    bool m_echo = false;
+
+    ManualResetEvent m_workspaceRefresh;
+    ManualResetEvent m_shutdown;
+    TerminationSignals *m_termination = nullptr;
+    std::unique_ptr<CMainFrame> m_mainFrame;
+
+    bool m_handedOff = false;
+    bool m_startupFailed = false;
+    bool m_startupComplete = false;
+    bool m_startupScriptStarted = false;
+    bool m_startupScriptDone = false;
+    bool m_cleanupDone = false;
+    bool m_closing = false;
+    bool m_exitSequenceRunning = false;
+    bool m_closeWhenStarted = false;
+
+    int m_idleCount = 0;
+    bool m_moreIdleWanted = false;
+    QTimer m_moreIdleTimer;
+    QElapsedTimer m_sinceDocumentsIdleTurn;
 };
 
 } // namespace tovan

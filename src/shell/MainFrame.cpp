@@ -1,5 +1,7 @@
 #include "MainFrame.h"
 
+#include <QCloseEvent>
+
 namespace tovan {
 
 CMainFrame::CMainFrame(QWidget *parent)
@@ -7,8 +9,26 @@ CMainFrame::CMainFrame(QWidget *parent)
 {
     // Later instances and end-to-end tests find the running window by this name.
     setObjectName(QStringLiteral("Tovan3Window"));
-    setWindowTitle(QStringLiteral("Tovan"));
     resize(1000, 700);
+}
+
+void CMainFrame::setCloseGuard(std::function<bool()> guard)
+{
+    m_closeGuard = std::move(guard);
+}
+
+void CMainFrame::setBaseTitle(const QString &title)
+{
+    setWindowTitle(title);
+}
+
+void CMainFrame::closeEvent(QCloseEvent *event)
+{
+    if (m_closeGuard && !m_closeGuard()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
 }
 
 } // namespace tovan
