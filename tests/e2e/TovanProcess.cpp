@@ -1,0 +1,142 @@
+#include "TovanProcess.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+
+#include <csignal>
+#include <stdexcept>
+
+namespace tovan::test {
+
+namespace {
+
+// Only keeps a broken program from hanging the suite; no test depends on how long anything takes.
+constexpr int guardMilliseconds = 60000;
+const QByteArray readyNotice = "Tovan: ready\n";
+
+QString executable()
+{
+    const QString path = qEnvironmentVariable("TOVAN_EXE");
+    if (path.isEmpty() || !QFileInfo(path).isExecutable())
+        throw std::runtime_error("TOVAN_EXE does not name the built program");
+    return path;
+}
+
+// The build puts the installation tree beside the executable.
+void copyInstallationTree(const QString &exe, const QString &target)
+{
+    const QDir source = QFileInfo(exe).absoluteDir();
+    QDir().mkpath(target);
+    QDirIterator it(source.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo entry(it.next());
+        if (entry.absoluteFilePath() == QFileInfo(exe).absoluteFilePath())
+            continue;
+        const QString copy = target + u'/' + source.relativeFilePath(entry.absoluteFilePath());
+        if (entry.isDir() ? !QDir().mkpath(copy) : !QFile::copy(entry.absoluteFilePath(), copy))
+            throw std::runtime_error("cannot copy the installation tree to " + copy.toStdString());
+    }
+}
+
+} // namespace
+
+TovanProcess::TovanProcess()
+    : m_root(m_scratch.file("root"))
+{
+    copyInstallationTree(executable(), m_root);
+}
+
+TovanProcess::~TovanProcess()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(guardMilliseconds);
+    }
+}
+
+QString TovanProcess::profilePath() const
+{
+    return m_scratch.file("config/tovan/Tovan.ini");
+}
+
+QString TovanProcess::writeBelowRoot(const QString &relative, const QByteArray &bytes) const
+{
+    return m_scratch.write("root/" + relative, bytes);
+}
+
+QString TovanProcess::writeProfile(const QByteArray &bytes) const
+{
+    return m_scratch.write("config/tovan/Tovan.ini", bytes);
+}
+
+void TovanProcess::start(const QStringList &arguments)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TOVAN_ROOT", m_root);
+    environment.insert("XDG_CONFIG_HOME", m_scratch.file("config"));
+    environment.insert("XDG_DATA_HOME", m_scratch.file("data"));
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("TOVAN_OUTPUT_ECHO", "1");
+    environment.insert("TOVAN_PROMPT_ANSWERS", m_promptAnswers.join(u','));
+    m_process.setProcessEnvironment(environment);
+    m_process.setWorkingDirectory(m_scratch.path());
+    m_process.start(executable(), arguments);
+    if (!m_process.waitForStarted(guardMilliseconds))
+        throw std::runtime_error("cannot start " + executable().toStdString());
+}
+
+bool TovanProcess::waitUntilReady()
+{
+    const QDeadlineTimer deadline(guardMilliseconds);
+    while (!m_stdout.contains(readyNotice)) {
+        if (m_process.state() == QProcess::NotRunning || deadline.hasExpired())
+            return false;
+        m_process.waitForReadyRead(int(deadline.remainingTime()));
+        readAvailable();
+    }
+    return true;
+}
+
+void TovanProcess::sendSignal(int signalNumber)
+{
+    ::kill(pid_t(m_process.processId()), signalNumber);
+}
+
+bool TovanProcess::waitForExit()
+{
+    const bool finished = m_process.state() == QProcess::NotRunning || m_process.waitForFinished(guardMilliseconds);
+    readAvailable();
+    return finished && m_process.exitStatus() == QProcess::NormalExit;
+}
+
+QString TovanProcess::standardOutput()
+{
+    readAvailable();
+    return QString::fromUtf8(m_stdout);
+}
+
+QStringList TovanProcess::prompts()
+{
+    QStringList texts;
+    const QString prefix = QStringLiteral("Prompt: ");
+    for (const QString &line : standardOutput().split(u'\n'))
+        if (line.startsWith(prefix))
+            texts << line.mid(prefix.size());
+    return texts;
+}
+
+QString TovanProcess::standardError()
+{
+    readAvailable();
+    return QString::fromUtf8(m_stderr);
+}
+
+void TovanProcess::readAvailable()
+{
+    m_stdout += m_process.readAllStandardOutput();
+    m_stderr += m_process.readAllStandardError();
+}
+
+} // namespace tovan::test

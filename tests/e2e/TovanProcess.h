@@ -1,0 +1,56 @@
+#pragma once
+
+#include "support/TestSupport.h"
+
+#include <QProcess>
+#include <QStringList>
+
+namespace tovan::test {
+
+// The real program in a sandbox: a copy of the built installation tree as its root (TOVAN_ROOT), fresh per-user
+// folders (XDG_CONFIG_HOME, XDG_DATA_HOME), offscreen windows, output echoed to standard output and prompts
+// answered from a list. Prepare files, start, wait until it is up, signal it, and read what it left behind.
+class TovanProcess
+{
+public:
+    TovanProcess();
+    ~TovanProcess();
+    TovanProcess(const TovanProcess &) = delete;
+    TovanProcess &operator=(const TovanProcess &) = delete;
+
+    QString root() const { return m_root; }
+    QString rootPath(const QString &relative) const { return m_root + u'/' + relative; }
+    QString profilePath() const;
+    QString scratchPath(const QString &relative) const { return m_scratch.file(relative); }
+
+    // Writes a file below the installation root, or anywhere in the sandbox; returns its absolute path.
+    QString writeBelowRoot(const QString &relative, const QByteArray &bytes) const;
+    QString writeProfile(const QByteArray &bytes) const;
+    // Answers for the prompts, in turn ("yes", "no", "ok", "cancel"); unanswered prompts get the cautious answer.
+    void setPromptAnswers(const QStringList &answers) { m_promptAnswers = answers; }
+
+    void start(const QStringList &arguments = {});
+    // True once the program says it is ready; false when it ended (or stopped responding) before that.
+    bool waitUntilReady();
+    void sendSignal(int signalNumber);
+    // True when the program ended by itself within the guard time; then exitCode() is its status.
+    bool waitForExit();
+    int exitCode() const { return m_process.exitCode(); }
+
+    // Everything written to standard output so far, and the texts of the prompts shown.
+    QString standardOutput();
+    QStringList prompts();
+    QString standardError();
+
+private:
+    void readAvailable();
+
+    ScratchDir m_scratch;
+    QString m_root;
+    QStringList m_promptAnswers;
+    QProcess m_process;
+    QByteArray m_stdout;
+    QByteArray m_stderr;
+};
+
+} // namespace tovan::test
