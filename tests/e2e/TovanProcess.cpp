@@ -1,5 +1,6 @@
 #include "TovanProcess.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
@@ -16,12 +17,15 @@ namespace {
 constexpr int guardMilliseconds = 60000;
 const QByteArray readyNotice = "Tovan: ready\n";
 
+// TOVAN_EXE names the program; without it, the build's layout places it in bin/ beside the suites' tests/.
 QString executable()
 {
-    const QString path = qEnvironmentVariable("TOVAN_EXE");
-    if (path.isEmpty() || !QFileInfo(path).isExecutable())
-        throw std::runtime_error("TOVAN_EXE does not name the built program");
-    return path;
+    QString path = qEnvironmentVariable("TOVAN_EXE");
+    if (path.isEmpty())
+        path = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/tovan");
+    if (!QFileInfo(path).isExecutable())
+        throw std::runtime_error("cannot find the built program: set TOVAN_EXE");
+    return QFileInfo(path).canonicalFilePath();
 }
 
 // The build puts the installation tree beside the executable.
@@ -32,7 +36,7 @@ void copyInstallationTree(const QString &exe, const QString &target)
     QDirIterator it(source.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QFileInfo entry(it.next());
-        if (entry.absoluteFilePath() == QFileInfo(exe).absoluteFilePath())
+        if (entry.canonicalFilePath() == exe)
             continue;
         const QString copy = target + u'/' + source.relativeFilePath(entry.absoluteFilePath());
         if (entry.isDir() ? !QDir().mkpath(copy) : !QFile::copy(entry.absoluteFilePath(), copy))
