@@ -43,6 +43,7 @@ Profile::Profile(QString path)
 bool Profile::load(OutputSink &output)
 {
     m_sections.clear();
+    m_preamble.clear();
     m_damaged = false;
     QFile file(m_path);
     if (!file.exists())
@@ -54,6 +55,7 @@ bool Profile::load(OutputSink &output)
     }
     if (!parse(file.readAll())) {
         m_sections.clear();
+        m_preamble.clear();
         m_damaged = true;
         output.output(QStringLiteral("Warning: the settings file \"%1\" is damaged; it is left as it is and defaults are used")
                           .arg(m_path));
@@ -73,8 +75,16 @@ bool Profile::parse(const QByteArray &bytes)
         if (rawLine.endsWith('\r'))
             rawLine.chop(1);
         const QString line = QString::fromUtf8(rawLine).trimmed();
-        if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#'))
+        if (line.isEmpty())
             continue;
+        if (line.startsWith(u';') || line.startsWith(u'#')) {
+            // The user's notes survive the rewrite at exit, in their place.
+            if (current)
+                current->entries.push_back({QString(), line});
+            else
+                m_preamble << line;
+            continue;
+        }
         if (line.startsWith(u'[')) {
             if (!line.endsWith(u']'))
                 return false;
@@ -87,7 +97,8 @@ bool Profile::parse(const QByteArray &bytes)
         const QString key = line.left(equals).trimmed();
         const QString value = line.mid(equals + 1).trimmed();
         auto &entries = current->entries;
-        auto existing = std::find_if(entries.begin(), entries.end(), [&](const Entry &e) { return sameName(e.key, key); });
+        auto existing = std::find_if(entries.begin(), entries.end(),
+                                     [&](const Entry &e) { return !e.isComment() && sameName(e.key, key); });
         if (existing != entries.end())
             existing->value = value;
         else
@@ -102,7 +113,7 @@ const Profile::Entry *Profile::find(const QString &section, const QString &key) 
         if (!sameName(s.name, section))
             continue;
         for (const Entry &e : s.entries)
-            if (sameName(e.key, key))
+            if (!e.isComment() && sameName(e.key, key))
                 return &e;
     }
     return nullptr;
@@ -158,7 +169,7 @@ void Profile::writeString(const QString &section, const QString &key, const QStr
 {
     auto &entries = sectionFor(section).entries;
     for (Entry &e : entries)
-        if (sameName(e.key, key)) {
+        if (!e.isComment() && sameName(e.key, key)) {
             e.value = value;
             return;
         }
@@ -170,12 +181,14 @@ bool Profile::save(OutputSink &output) const
     if (m_damaged)
         return false;
     QByteArray text;
+    for (const QString &comment : m_preamble)
+        text += comment.toUtf8() + '\n';
     for (const Section &s : m_sections) {
         if (!text.isEmpty())
             text += '\n';
         text += '[' + s.name.toUtf8() + "]\n";
         for (const Entry &e : s.entries)
-            text += e.key.toUtf8() + '=' + e.value.toUtf8() + '\n';
+            text += (e.isComment() ? e.value.toUtf8() : e.key.toUtf8() + '=' + e.value.toUtf8()) + '\n';
     }
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {

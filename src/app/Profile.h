@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 namespace tovan {
@@ -8,7 +9,8 @@ namespace tovan {
 class OutputSink;
 
 // A sectioned text settings file ("[Section]" lines and "Key=Value" lines), the form of the profile `Tovan.ini`
-// and of `master.ini`. Section and key names compare without regard to case; order is kept as read.
+// and of `master.ini`. Section and key names compare without regard to case; order and comment lines (";" or "#")
+// are kept as read.
 // A file that does not read as such text is marked damaged: it is reported once and never written over.
 class Profile
 {
@@ -36,8 +38,9 @@ public:
 
 private:
     struct Entry {
-        QString key;
-        QString value;
+        QString key;   // empty for a comment line
+        QString value; // the comment line itself for a comment
+        bool isComment() const { return key.isEmpty(); }
     };
     struct Section {
         QString name;
@@ -49,6 +52,7 @@ private:
     bool parse(const QByteArray &bytes);
 
     QString m_path;
+    QStringList m_preamble; // comment lines before the first section
     std::vector<Section> m_sections;
     bool m_damaged = false;
 };

@@ -41,6 +41,19 @@ TEST(Profile, SaveRoundTripsAndReplacesAtomically)
     EXPECT_EQ(read.readString("Preferences", "CurrentUserDirectoryPath"), "/tmp/x");
 }
 
+TEST(Profile, SaveKeepsTheUsersComments)
+{
+    ScratchDir dir;
+    const QString path = dir.write("Tovan.ini", "; my settings\n[TabInfo]\n# wide tabs\nTabSize=8\n");
+    Profile profile(path);
+    RecordingOutput out;
+    ASSERT_TRUE(profile.load(out));
+    profile.writeInt("TabInfo", "TabSize", 4);
+    profile.writeInt("TabInfo", "IndentComment", 1);
+    ASSERT_TRUE(profile.save(out));
+    EXPECT_EQ(tovan::test::readBytes(path), "; my settings\n\n[TabInfo]\n# wide tabs\nTabSize=4\nIndentComment=1\n");
+}
+
 TEST(Profile, DamagedFileIsReportedAndNeverOverwritten)
 {
     const QByteArray damaged[] = {
