@@ -88,7 +88,9 @@ CEditorsApp::~CEditorsApp() = default;
 bool CEditorsApp::InitInstance()
 {
     m_profile = Profile(m_userFolders.profilePath());
-    createSharedState();
+    // The refresh and shutdown events are members, unset until signalled; the help file is found through
+    // directories().helpFilePath(); the line-state clipboard format is a MIME type that needs no registration.
+    loadSharedBitmapsAndCursors();
     m_commandLine = CommandLineRequest::parse(arguments().mid(1));
     if (handOffToRunningInstance()) {
         m_handedOff = true;
@@ -128,12 +130,9 @@ bool CEditorsApp::InitInstance()
     return true;
 }
 
-void CEditorsApp::createSharedState()
+void CEditorsApp::loadSharedBitmapsAndCursors()
 {
-    // Both events start unset. The help file is found through directories().helpFilePath(); the line-state
-    // clipboard format is a MIME type and needs no registration.
-    m_workspaceRefresh.reset();
-    m_shutdown.reset();
+    // Filled in by the editor views and the workspace panel.
 }
 
 bool CEditorsApp::handOffToRunningInstance()

@@ -57,7 +57,7 @@ protected:
 
 private:
     // Start-up, in order.
-    void createSharedState();
+    void loadSharedBitmapsAndCursors();
     bool handOffToRunningInstance();
     void registerScriptEngines();
     void readEditorShowState();
