@@ -1,0 +1,91 @@
+#pragma once
+
+#include "editor/EditAction.h"
+
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <vector>
+
+namespace tovan {
+
+class CSourceDoc;
+class EditGroup;
+
+// The state of one of the Undo, Redo and Repeat menu items. An empty label leaves the item's text as it is.
+struct CommandState
+{
+    bool enabled = false;
+    QString label;
+};
+
+struct UndoCommandStates
+{
+    CommandState undo;
+    CommandState redo;
+    CommandState repeat;
+};
+
+// The text a menu item shows for a label: the label, followed by the shortcut part of the item's current text
+// (from its tab on, such as "\tCtrl+Z").
+QString menuItemText(const QString &currentText, const QString &label);
+
+// The undo and redo stacks of one document, shared by every editor that shows it, and the document's change count.
+// Every text change an action makes passes through here, so that the count moves with each change, undo and redo,
+// and the document takes the modified flag.
+class EditHistory : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The document's history, created with the document's first editor and released with the document.
+    static EditHistory &of(CSourceDoc &document);
+
+    CSourceDoc &document() const { return m_document; }
+
+    // Moves with every change of the text and of the stacks: an editor that remembers it can tell whether anything
+    // happened to the document since.
+    quint64 changeCount() const { return m_changeCount; }
+    // Called by actions after each change of the text.
+    void noteTextChange();
+
+    // Performs the action and, when it changed something, pushes it: it becomes the undo top and the redo stack is
+    // emptied. A read-only document refuses every action. Returns the pushed action, or null.
+    EditAction *perform(EditTarget &target, std::unique_ptr<EditAction> action);
+    // Pushes an action that was already performed (a script's group when it is closed).
+    void pushPerformed(std::unique_ptr<EditAction> action);
+    // Pushes a group as one step; an empty group is dropped.
+    void pushGroup(std::unique_ptr<EditGroup> group);
+
+    bool undo(EditTarget &target);
+    // Redoes the redo top; with an empty redo stack, repeats the undo top when it can repeat.
+    bool redo(EditTarget &target);
+    bool repeat(EditTarget &target);
+
+    const EditAction *undoTop() const { return m_undo.empty() ? nullptr : m_undo.back().get(); }
+    const EditAction *redoTop() const { return m_redo.empty() ? nullptr : m_redo.back().get(); }
+    int undoCount() const { return int(m_undo.size()); }
+    int redoCount() const { return int(m_redo.size()); }
+
+    UndoCommandStates commandStates(const EditTarget &target) const;
+
+    enum class ReloadReason {
+        Refresh,          // the text read back is the text the stacks were made on
+        ChangedOutside,   // the file was changed by another program: the recorded positions mean nothing now
+    };
+    // The loader calls this after reading the document's file again.
+    void reloaded(ReloadReason reason);
+    void clear();
+
+private:
+    explicit EditHistory(CSourceDoc &document);
+    void push(std::unique_ptr<EditAction> action);
+    bool isWritable() const;
+
+    CSourceDoc &m_document;
+    std::vector<std::unique_ptr<EditAction>> m_undo;   // newest last
+    std::vector<std::unique_ptr<EditAction>> m_redo;
+    quint64 m_changeCount = 0;
+};
+
+} // namespace tovan
