@@ -53,6 +53,8 @@ std::atomic<quint64> nextMapFileId{1};
 
 QByteArray utf16LittleEndian(const QString &text)
 {
+    if (text.isEmpty())
+        return {};
     QByteArray bytes(text.size() * 2, Qt::Uninitialized);
     qToLittleEndian<quint16>(text.utf16(), text.size(), bytes.data());
     return bytes;
@@ -60,6 +62,8 @@ QByteArray utf16LittleEndian(const QString &text)
 
 QString fromUtf16LittleEndian(QByteArrayView bytes)
 {
+    if (bytes.size() < 2)
+        return {};
     QString text(bytes.size() / 2, Qt::Uninitialized);
     qFromLittleEndian<quint16>(bytes.data(), text.size(), text.data());
     return text;
@@ -332,15 +336,67 @@ ScriptObjectPtr ValueRecordReader::readNewObject(const ObjectRecordRegistry::Obj
 
 // --- MapFile ---
 
+void MapFile::Contents::store(const QString &key, const ScriptValue &value)
+{
+    if (const auto found = index.constFind(key); found != index.constEnd()) {
+        entries[*found].value = value;
+    } else {
+        index.insert(key, qsizetype(entries.size()));
+        entries.push_back({key, value});
+    }
+}
+
+void MapFile::Contents::erase(qsizetype position)
+{
+    index.remove(entries[position].key);
+    // The last entry fills the gap, so removal stays constant-time.
+    if (position != qsizetype(entries.size()) - 1) {
+        entries[position] = std::move(entries.back());
+        index[entries[position].key] = position;
+    }
+    entries.pop_back();
+}
+
 MapFile::MapFile(QString filePath, const ObjectRecordRegistry &registry, OutputSink &output)
     : m_filePath(std::move(filePath)), m_registry(registry), m_output(output), m_id(nextMapFileId++)
 {
 }
 
+QString MapFile::name() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_contents.name;
+}
+
 void MapFile::setName(const QString &name)
 {
-    m_name = name;
+    QMutexLocker lock(&m_mutex);
+    m_contents.name = name;
     m_modified = true;
+}
+
+qsizetype MapFile::count() const
+{
+    QMutexLocker lock(&m_mutex);
+    return qsizetype(m_contents.entries.size());
+}
+
+bool MapFile::contains(const QString &key) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_contents.index.contains(key);
+}
+
+bool MapFile::isModified() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_modified;
+}
+
+bool MapFile::isDamaged() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_damaged;
 }
 
 bool MapFile::refusesValue(const ScriptValue &value) const
@@ -351,36 +407,15 @@ bool MapFile::refusesValue(const ScriptValue &value) const
     return true;
 }
 
-void MapFile::store(const QString &key, const ScriptValue &value)
-{
-    if (const auto found = m_index.constFind(key); found != m_index.constEnd()) {
-        m_entries[*found].value = value;
-    } else {
-        m_index.insert(key, qsizetype(m_entries.size()));
-        m_entries.push_back({key, value});
-    }
-    m_modified = true;
-}
-
-void MapFile::erase(qsizetype index)
-{
-    m_index.remove(m_entries[index].key);
-    // The last entry fills the gap, so removal stays constant-time.
-    if (index != qsizetype(m_entries.size()) - 1) {
-        m_entries[index] = std::move(m_entries.back());
-        m_index[m_entries[index].key] = index;
-    }
-    m_entries.pop_back();
-    m_modified = true;
-}
-
 bool MapFile::add(const QString &key, const ScriptValue &value)
 {
     if (refusesValue(value))
         return false;
-    if (const auto found = m_index.constFind(key); found != m_index.constEnd())
-        erase(*found);
-    store(key, value);
+    QMutexLocker lock(&m_mutex);
+    if (const auto found = m_contents.index.constFind(key); found != m_contents.index.constEnd())
+        m_contents.erase(*found);
+    m_contents.store(key, value);
+    m_modified = true;
     return true;
 }
 
@@ -388,7 +423,9 @@ bool MapFile::setValue(const QString &key, const ScriptValue &value)
 {
     if (refusesValue(value))
         return false;
-    store(key, value);
+    QMutexLocker lock(&m_mutex);
+    m_contents.store(key, value);
+    m_modified = true;
     return true;
 }
 
@@ -396,31 +433,40 @@ bool MapFile::define(const QString &key, const ScriptValue &value)
 {
     if (contains(key) || refusesValue(value))
         return false;
-    store(key, value);
+    QMutexLocker lock(&m_mutex);
+    // Checked again under the lock: another thread may have defined it meanwhile.
+    if (m_contents.index.contains(key))
+        return false;
+    m_contents.store(key, value);
+    m_modified = true;
     return true;
 }
 
 bool MapFile::remove(const QString &key)
 {
-    const auto found = m_index.constFind(key);
-    if (found == m_index.constEnd())
+    QMutexLocker lock(&m_mutex);
+    const auto found = m_contents.index.constFind(key);
+    if (found == m_contents.index.constEnd())
         return false;
-    erase(*found);
+    m_contents.erase(*found);
+    m_modified = true;
     return true;
 }
 
 bool MapFile::removeAll()
 {
-    m_entries.clear();
-    m_index.clear();
+    QMutexLocker lock(&m_mutex);
+    m_contents.entries.clear();
+    m_contents.index.clear();
     m_modified = true;
     return true;
 }
 
 ScriptValue MapFile::lookup(const QString &key, const ScriptValue &defaultValue) const
 {
-    const auto found = m_index.constFind(key);
-    return found != m_index.constEnd() ? m_entries[*found].value : defaultValue;
+    QMutexLocker lock(&m_mutex);
+    const auto found = m_contents.index.constFind(key);
+    return found != m_contents.index.constEnd() ? m_contents.entries[*found].value : defaultValue;
 }
 
 MapFilePosition MapFile::getHeadPosition() const
@@ -435,14 +481,22 @@ bool MapFile::designatesEntry(const MapFilePosition &position) const
 
 std::optional<MapFile::Entry> MapFile::getNext(MapFilePosition &position) const
 {
-    if (!designatesEntry(position))
+    QMutexLocker lock(&m_mutex);
+    if (position.ownerId != m_id || position.index < 0 || position.index >= qsizetype(m_contents.entries.size()))
         return std::nullopt;
-    return m_entries[position.index++];
+    return m_contents.entries[position.index++];
 }
 
-void MapFile::warn(const QString &text) const
+void MapFile::forceUpdate()
 {
-    m_output.output(text, OutputKind::Line);
+    QMutexLocker lock(&m_mutex);
+    m_modified = true;
+}
+
+void MapFile::report(const QStringList &warnings) const
+{
+    for (const QString &warning : warnings)
+        m_output.output(warning, OutputKind::Line);
 }
 
 bool MapFile::load()
@@ -453,8 +507,13 @@ bool MapFile::load()
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return false;
-    m_damaged = !deserialise(bytes);
-    m_modified = false;
+    QStringList warnings;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_damaged = !readContents(bytes, warnings);
+        m_modified = false;
+    }
+    report(warnings);
     return true;
 }
 
@@ -466,13 +525,38 @@ bool MapFile::createFile()
 
 QByteArray MapFile::serialise() const
 {
+    QStringList warnings;
+    QByteArray bytes;
+    {
+        QMutexLocker lock(&m_mutex);
+        bytes = writeContents(warnings);
+    }
+    report(warnings);
+    return bytes;
+}
+
+bool MapFile::deserialise(QByteArrayView bytes)
+{
+    QStringList warnings;
+    bool whole;
+    {
+        QMutexLocker lock(&m_mutex);
+        whole = readContents(bytes, warnings);
+    }
+    report(warnings);
+    return whole;
+}
+
+QByteArray MapFile::writeContents(QStringList &warnings) const
+{
     ValueRecordWriter writer(m_registry);
-    writer.writeText(m_name);
-    for (const Entry &entry : m_entries) {
+    writer.writeText(m_contents.name);
+    for (const Entry &entry : m_contents.entries) {
         // An empty key is the terminator: written, it would hide every entry after it.
         if (entry.key.isEmpty()) {
-            warn(QStringLiteral("Warning: the map file \"%1\" cannot store an entry with an empty key; it is left out")
-                     .arg(m_filePath));
+            warnings << QStringLiteral("Warning: the map file \"%1\" cannot store an entry with an empty key; "
+                                       "it is left out")
+                            .arg(m_filePath);
             continue;
         }
         writer.writeText(entry.key);
@@ -482,16 +566,14 @@ QByteArray MapFile::serialise() const
     return writer.bytes();
 }
 
-bool MapFile::deserialise(QByteArrayView bytes)
+bool MapFile::readContents(QByteArrayView bytes, QStringList &warnings)
 {
-    m_name.clear();
-    m_entries.clear();
-    m_index.clear();
+    m_contents = Contents();
     // A file made but not yet written holds nothing; it is an empty map, not a damaged one.
     if (bytes.isEmpty())
         return true;
     ValueRecordReader reader(m_registry, bytes);
-    m_name = reader.readText();
+    m_contents.name = reader.readText();
     while (!reader.failed()) {
         const QString key = reader.readText();
         if (reader.failed() || key.isEmpty())
@@ -501,44 +583,44 @@ bool MapFile::deserialise(QByteArrayView bytes)
             break;
         const std::vector<quint16> unreadable = reader.takeUnreadableTypeCodes();
         if (!unreadable.empty())
-            warn(QStringLiteral("Warning: the map file \"%1\" holds values of type %2 under the key \"%3\", "
-                                "which cannot be read back; they are left out")
-                     .arg(m_filePath, typeCodeList(unreadable), key));
+            warnings << QStringLiteral("Warning: the map file \"%1\" holds values of type %2 under the key \"%3\", "
+                                       "which cannot be read back; they are left out")
+                            .arg(m_filePath, typeCodeList(unreadable), key);
         if (!reader.lastValueUnreadable())
-            store(key, value);
+            m_contents.store(key, value);
     }
     if (!reader.failed())
         return true;
-    warn(QStringLiteral("Warning: the map file \"%1\" is damaged at byte %2; the entries before it are kept, "
-                        "and the file is not written over unless the map changes")
-             .arg(m_filePath)
-             .arg(reader.records().position()));
+    warnings << QStringLiteral("Warning: the map file \"%1\" is damaged at byte %2; the entries before it are kept, "
+                               "and the file is not written over unless the map changes")
+                    .arg(m_filePath)
+                    .arg(reader.records().position());
     return false;
 }
 
-bool MapFile::keepDamagedOriginal()
+bool MapFile::keepDamagedOriginal(QStringList &warnings) const
 {
     if (!QFile::exists(m_filePath))
         return true;
     const QString keptPath = m_filePath + QStringLiteral(".damaged");
     QFile::remove(keptPath);
     if (QFile::copy(m_filePath, keptPath)) {
-        warn(QStringLiteral("Warning: the damaged map file \"%1\" is kept as \"%2\"").arg(m_filePath, keptPath));
+        warnings << QStringLiteral("Warning: the damaged map file \"%1\" is kept as \"%2\"").arg(m_filePath, keptPath);
         return true;
     }
-    warn(QStringLiteral("Warning: the map file \"%1\" is damaged and cannot be copied aside; it is not written over")
-             .arg(m_filePath));
+    warnings << QStringLiteral("Warning: the map file \"%1\" is damaged and cannot be copied aside; it is not written over")
+                    .arg(m_filePath);
     return false;
 }
 
-bool MapFile::save()
+bool MapFile::writeFile(QStringList &warnings)
 {
-    if (m_damaged && !keepDamagedOriginal())
+    if (m_damaged && !keepDamagedOriginal(warnings))
         return false;
-    const QByteArray bytes = serialise();
+    const QByteArray bytes = writeContents(warnings);
     QSaveFile file(m_filePath);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        warn(QStringLiteral("Warning: cannot write the map file \"%1\": %2").arg(m_filePath, file.errorString()));
+        warnings << QStringLiteral("Warning: cannot write the map file \"%1\": %2").arg(m_filePath, file.errorString());
         return false;
     }
     m_modified = false;
@@ -546,11 +628,22 @@ bool MapFile::save()
     return true;
 }
 
+bool MapFile::save()
+{
+    QStringList warnings;
+    bool saved;
+    {
+        QMutexLocker lock(&m_mutex);
+        saved = writeFile(warnings);
+    }
+    report(warnings);
+    return saved;
+}
+
 void MapFile::adoptEmptiedFile()
 {
-    m_name.clear();
-    m_entries.clear();
-    m_index.clear();
+    QMutexLocker lock(&m_mutex);
+    m_contents = Contents();
     m_modified = false;
     m_damaged = false;
 }

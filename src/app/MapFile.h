@@ -4,7 +4,9 @@
 #include "platform/ScriptValue.h"
 
 #include <QHash>
+#include <QMutex>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -128,7 +130,8 @@ struct MapFilePosition
 
 // A persistent dictionary from keys (exact, case-sensitive) to script values, backed by a ".map" file. The file is
 // read when opened and written, through a temporary file renamed over the old one, when the object is released
-// with its modified flag set.
+// with its modified flag set. Scripts on several threads share one object, so every member locks; nothing is
+// reported to the output while the lock is held.
 class MapFile final : public ScriptObject
 {
 public:
@@ -143,10 +146,10 @@ public:
     QString typeName() const override { return QStringLiteral("MapFile"); }
 
     // Script members.
-    const QString &name() const { return m_name; }
+    QString name() const;
     void setName(const QString &name);
     const QString &fileName() const { return m_filePath; }
-    qsizetype count() const { return qsizetype(m_entries.size()); }
+    qsizetype count() const;
     QString type() const { return typeName(); }
     bool add(const QString &key, const ScriptValue &value);
     bool setValue(const QString &key, const ScriptValue &value);
@@ -158,13 +161,13 @@ public:
     // The entry at the position, which then moves on; nothing when the position designates no entry of this map.
     std::optional<Entry> getNext(MapFilePosition &position) const;
     bool designatesEntry(const MapFilePosition &position) const;
-    void forceUpdate() { m_modified = true; }
+    void forceUpdate();
 
-    bool contains(const QString &key) const { return m_index.contains(key); }
-    bool isModified() const { return m_modified; }
+    bool contains(const QString &key) const;
+    bool isModified() const;
     // True after reading a file that was damaged; such a file is never rewritten unless the map changes afterwards,
     // and then the damaged original is kept beside it.
-    bool isDamaged() const { return m_damaged; }
+    bool isDamaged() const;
 
     // Reads the file, replacing the contents. False only when the file cannot be opened; damage inside the file
     // keeps the entries read before it and reports one warning.
@@ -181,19 +184,31 @@ public:
     bool deserialise(QByteArrayView bytes);
 
 private:
-    bool refusesValue(const ScriptValue &value) const;
-    void store(const QString &key, const ScriptValue &value);
-    void erase(qsizetype index);
-    bool keepDamagedOriginal();
-    void warn(const QString &text) const;
+    // The name and the entries; entries sit in a vector indexed by key, so that lookups, removals and iteration
+    // by position are all constant-time.
+    struct Contents {
+        QString name;
+        std::vector<Entry> entries;
+        QHash<QString, qsizetype> index; // key -> position in entries
 
-    QString m_filePath;
+        void store(const QString &key, const ScriptValue &value);
+        void erase(qsizetype position);
+    };
+
+    bool refusesValue(const ScriptValue &value) const;
+    // These expect the lock held and leave their reports in `warnings`.
+    QByteArray writeContents(QStringList &warnings) const;
+    bool readContents(QByteArrayView bytes, QStringList &warnings);
+    bool keepDamagedOriginal(QStringList &warnings) const;
+    bool writeFile(QStringList &warnings);
+    void report(const QStringList &warnings) const;
+
+    const QString m_filePath;
     const ObjectRecordRegistry &m_registry;
     OutputSink &m_output;
     const quint64 m_id;
-    QString m_name;
-    std::vector<Entry> m_entries;
-    QHash<QString, qsizetype> m_index; // key -> position in m_entries
+    mutable QMutex m_mutex;
+    Contents m_contents;
     bool m_modified = true;
     bool m_damaged = false;
 };
