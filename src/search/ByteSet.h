@@ -23,7 +23,6 @@ public:
             insert(uint8_t(byte));
     }
     bool contains(uint8_t byte) const { return (m_words[byte >> 6] >> (byte & 63)) & 1; }
-    bool isFull() const { return *this == all(); }
 
     ByteSet complement() const
     {

@@ -261,7 +261,7 @@ private:
         m_code.anchored = lead.kind == Kind::LineStart;
 
         // Adjacent literal pieces form one string that every match holds. A leading one fixes where matches can
-        // start; otherwise the longest one rules out lines that lack it.
+        // start; a longer one elsewhere rules out, in one scan, the lines that lack it.
         QByteArray prefix;
         for (size_t i = 0; i < pieces.size() && isLiteral(pieces[i]); ++i)
             prefix += m_tree.node(pieces[i]).literal;
@@ -294,14 +294,15 @@ private:
         };
         skipSaves();
         const Op lead = program[pc].op;
-        if (lead == Op::Byte || lead == Op::ByteFold || lead == Op::Set) {
-            m_code.runAfterFirstByte = true;
+        const bool afterFirstByte = lead == Op::Byte || lead == Op::ByteFold || lead == Op::Set;
+        if (afterFirstByte) {
             ++pc;
             skipSaves();
         }
         if (program[pc].op != Op::Repeat)
             return;
         m_code.skipsRuns = true;
+        m_code.runAfterFirstByte = afterFirstByte;
         m_code.runBytes = m_code.sets[size_t(program[pc].a)];
     }
 

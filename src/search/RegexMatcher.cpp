@@ -13,15 +13,6 @@ RegexMatcher::RegexMatcher(const RegexCode &code, QByteArrayView line, bool whol
 {
 }
 
-bool RegexMatcher::mayStartAt(qsizetype column) const
-{
-    if (m_wholeWord && column > 0 && isWordByte(m_text[column - 1]))
-        return false;
-    if (m_code.canMatchEmpty)
-        return true;
-    return column < m_length && m_code.firstBytes.contains(m_text[column]);
-}
-
 qsizetype RegexMatcher::longestRun(const ByteSet &set, qsizetype from)
 {
     qsizetype end = from;

@@ -19,7 +19,12 @@ public:
     RegexMatcher(const RegexCode &code, QByteArrayView line, bool wholeWord, qint64 stepBudget);
 
     // Whether a match may begin at the column at all (whole-word and first-byte conditions).
-    bool mayStartAt(qsizetype column) const;
+    bool mayStartAt(qsizetype column) const
+    {
+        if (m_wholeWord && column > 0 && isWordByte(m_text[column - 1]))
+            return false;
+        return m_code.canMatchEmpty || (column < m_length && m_code.firstBytes.contains(m_text[column]));
+    }
     RegexStatus tryAt(qsizetype column, RegexMatch &match);
 
 private:

@@ -18,6 +18,18 @@ qsizetype endOfLeadingRun(const regex::RegexCode &code, QByteArrayView line, qsi
     return code.runAfterFirstByte ? end - 1 : end;
 }
 
+// The first column at or after `column` where a match can begin as far as its first bytes tell, or -1.
+qsizetype nextCandidate(const regex::RegexCode &code, QByteArrayView line, qsizetype column)
+{
+    if (!code.prefix.isEmpty())
+        return code.prefix.find(line, column);
+    if (code.canMatchEmpty)
+        return column;
+    while (column < line.size() && !code.firstBytes.contains(uint8_t(line[column])))
+        ++column;
+    return column < line.size() ? column : -1;
+}
+
 } // namespace
 
 RegexProgram::RegexProgram(std::shared_ptr<const regex::RegexCode> code)
@@ -61,11 +73,9 @@ RegexStatus RegexProgram::search(QByteArrayView line, qsizetype from, RegexMatch
 
     RegexMatcher matcher(code, line, options.wholeWord, options.stepBudget);
     for (qsizetype column = from; column <= line.size(); ++column) {
-        if (!code.prefix.isEmpty()) {
-            column = code.prefix.find(line, column);
-            if (column < 0)
-                break;
-        }
+        column = nextCandidate(code, line, column);
+        if (column < 0)
+            break;
         if (!matcher.mayStartAt(column))
             continue;
         const RegexStatus status = matcher.tryAt(column, match);

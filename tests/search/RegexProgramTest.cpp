@@ -317,7 +317,8 @@ TEST(RegexBudget, GivesUpOnRunawayBacktracking)
     const QByteArray line = QByteArray(60, 'a') + "cb";
     RegexMatch match;
     EXPECT_EQ(runaway.search(line, 0, match), RegexStatus::TooComplex);
-    EXPECT_EQ(runaway.searchBackward("b" + line.chopped(1), line.size(), match), RegexStatus::TooComplex);
+    EXPECT_EQ(runaway.searchBackward("b" + line.chopped(1), line.size(), match, {.stepBudget = 1'000'000}),
+              RegexStatus::TooComplex);
     EXPECT_EQ(runaway.search(QByteArray(60, 'a') + "b", 0, match), RegexStatus::Found);
     EXPECT_EQ(match.end(), 61);
 
