@@ -40,10 +40,12 @@ TextPosition EditController::clamped(TextPosition position) const
     return position;
 }
 
+// Any move of the caret, by the user or by an action, ends the typing step; typing re-opens its own.
 void EditController::setSelection(TextPosition anchor, TextPosition caret)
 {
     m_anchor = clamped(anchor);
     m_caret = clamped(caret);
+    forgetTypingAction();
 }
 
 void EditController::moveCaret(TextPosition position, bool extendSelection)
@@ -106,8 +108,16 @@ void EditController::goToLine(int number)
     setCaret({visible ? store.indexOf(*visible) : 0, 0});
 }
 
+// Another editor of the document may have shortened it since this caret was placed.
+void EditController::settleCaret()
+{
+    m_anchor = clamped(m_anchor);
+    m_caret = clamped(m_caret);
+}
+
 bool EditController::refuseReadOnly()
 {
+    settleCaret();
     if (!document().isReadOnly())
         return false;
     m_feedback.beep();
@@ -158,8 +168,9 @@ bool EditController::typeCharacter(QByteArrayView character)
                                                                      character.toByteArray())) != nullptr;
         forgetTypingAction();
     } else if (joinsTyping(character)) {
-        changed = m_typing->extend(*this, character);
-        rememberTyping(m_typing);
+        TextEditAction *typing = m_typing;
+        changed = typing->extend(*this, character);
+        rememberTyping(typing);
     } else {
         auto typing = TextEditAction::inserting(EditKind::Typing, selection().start, character.toByteArray());
         TextEditAction *typed = typing.get();
@@ -186,8 +197,10 @@ bool EditController::tab()
 bool EditController::backTab()
 {
     forgetTypingAction();
+    if (refuseReadOnly())
+        return false;
     const TextRange range = selection();
-    if (range.start.line == range.end.line || refuseReadOnly())
+    if (range.start.line == range.end.line)
         return false;
     return m_history.perform(*this, TextEditAction::shiftingLines(EditKind::TabLinesLeft, range)) != nullptr;
 }
@@ -290,18 +303,21 @@ bool EditController::insertFile(QByteArrayView text)
 bool EditController::undo()
 {
     forgetTypingAction();
+    settleCaret();
     return m_history.undo(*this);
 }
 
 bool EditController::redo()
 {
     forgetTypingAction();
+    settleCaret();
     return m_history.redo(*this);
 }
 
 bool EditController::repeat()
 {
     forgetTypingAction();
+    settleCaret();
     return m_history.repeat(*this);
 }
 

@@ -80,6 +80,8 @@ public:
     void forgetTypingAction() { m_typing = nullptr; }
 
 private:
+    void settleCaret();
+    // Settles the caret, then refuses with the read-only report when the document is read-only.
     bool refuseReadOnly();
     // Performs the key's action, in place of the selection when there is one.
     EditAction *performOverSelection(std::unique_ptr<EditAction> action);
