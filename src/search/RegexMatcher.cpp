@@ -57,6 +57,7 @@ RegexStatus RegexMatcher::tryAt(qsizetype column, RegexMatch &match)
         if (--m_stepsLeft < 0)
             return RegexStatus::TooComplex;
         const Instruction &instruction = program[pc];
+        // A failed step leaves pc and position to the back-track below, which restores both.
         bool advanced = true;
         switch (instruction.op) {
         case Op::Byte:

@@ -268,6 +268,7 @@ TEST(RegexSearch, WholeWordGoesOnWithinTheLine)
         {"ab", "abc ab", "4-6"},
         {"ab|abc", "abc", "0-3"},         // a shorter alternative that ends inside a word gives way
         {"a[a-z]*", "xa aa", "3-5"},
+        {"[a-z]+x", "abxy ax", "5-7"},
         {"caf", "caf\xC3\xA9 caf", "6-9"}, // bytes of non-ASCII letters belong to words
         {"x", "xx", "none"},
     };
