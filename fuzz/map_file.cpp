@@ -3,10 +3,10 @@
 #include "app/MapFile.h"
 #include "platform/OutputSink.h"
 
-#include <QSet>
-
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
+#include <unordered_set>
 
 using namespace tovan;
 
@@ -18,10 +18,17 @@ public:
     void output(const QString &, OutputKind) override {}
 };
 
+class StoredList;
+// Every list alive, so that reference cycles among lists read from hostile bytes can be broken after each input,
+// including lists of entries that damage kept out of the map.
+std::unordered_set<StoredList *> liveLists;
+
 // Stands in for the collection classes: a name and a sequence of values, the stored form of a list.
 class StoredList final : public ScriptObject
 {
 public:
+    StoredList() { liveLists.insert(this); }
+    ~StoredList() override { liveLists.erase(this); }
     QString typeName() const override { return QStringLiteral("List"); }
     QString name;
     std::vector<ScriptValue> elements;
@@ -43,24 +50,14 @@ void readList(StoredList &list, ValueRecordReader &reader)
         list.elements.push_back(reader.readValue());
 }
 
-// Lists read from hostile bytes may contain themselves; emptying them ends the reference cycles.
-void releaseCycles(const ScriptValue &value, QSet<const ScriptObject *> &visited)
+void breakCycles()
 {
-    auto *list = dynamic_cast<StoredList *>(value.object().get());
-    if (!list || visited.contains(list))
-        return;
-    visited.insert(list);
-    for (const ScriptValue &element : list->elements)
-        releaseCycles(element, visited);
-    list->elements.clear();
-}
-
-void releaseCycles(const MapFile &map)
-{
-    QSet<const ScriptObject *> visited;
-    MapFilePosition position = map.getHeadPosition();
-    while (const std::optional<MapFile::Entry> entry = map.getNext(position))
-        releaseCycles(entry->value, visited);
+    std::vector<ScriptValue> released;
+    for (StoredList *list : liveLists) {
+        std::move(list->elements.begin(), list->elements.end(), std::back_inserter(released));
+        list->elements.clear();
+    }
+    // Lists die here, after the walk over the set they leave.
 }
 
 const ObjectRecordRegistry &objectRecords()
@@ -84,8 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     MapFile reread(QStringLiteral("fuzz.map"), objectRecords(), output);
     const bool whole = reread.deserialise(read.serialise());
     const bool same = whole && reread.name() == read.name() && reread.count() == read.count();
-    releaseCycles(read);
-    releaseCycles(reread);
+    breakCycles();
     if (!same)
         std::abort();
     return 0;

@@ -94,6 +94,7 @@ public:
         : m_registry(registry), m_records(bytes)
     {
     }
+    ValueRecordReader(const ObjectRecordRegistry &, QByteArray &&) = delete;
 
     RecordReader &records() { return m_records; }
     QString readText() { return m_records.readText(); }

@@ -34,6 +34,8 @@ class RecordReader
 {
 public:
     explicit RecordReader(QByteArrayView bytes) : m_bytes(bytes) {}
+    // The reader keeps a view: bytes that die with the statement would leave it dangling.
+    explicit RecordReader(QByteArray &&) = delete;
 
     quint8 readUInt8();
     quint16 readUInt16();

@@ -142,9 +142,11 @@ TEST(StringRecord, LengthsPastTheEndFailWithoutReading)
     }
 
     // A count is refused when its elements could not fit in what remains.
-    RecordReader counts(bytesOf({3, 0, 0, 0, 1, 2, 3, 4, 5, 6}));
+    const QByteArray threeOfTwoBytes = bytesOf({3, 0, 0, 0, 1, 2, 3, 4, 5, 6});
+    RecordReader counts(threeOfTwoBytes);
     EXPECT_EQ(counts.readCount(2), 3u);
-    RecordReader tooMany(bytesOf({4, 0, 0, 0, 1, 2, 3, 4, 5, 6}));
+    const QByteArray fourOfTwoBytes = bytesOf({4, 0, 0, 0, 1, 2, 3, 4, 5, 6});
+    RecordReader tooMany(fourOfTwoBytes);
     EXPECT_EQ(tooMany.readCount(2), 0u);
     EXPECT_TRUE(tooMany.failed());
 }
