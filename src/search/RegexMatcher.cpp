@@ -1,5 +1,6 @@
 #include "search/RegexMatcher.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace tovan::regex {
@@ -10,6 +11,7 @@ RegexMatcher::RegexMatcher(const RegexCode &code, QByteArrayView line, bool whol
     , m_length(line.size())
     , m_wholeWord(wholeWord)
     , m_stepsLeft(stepBudget)
+    , m_frameLimit(size_t(std::max<qint64>(stepBudget / 8, 0)))
 {
 }
 
@@ -54,7 +56,7 @@ RegexStatus RegexMatcher::tryAt(qsizetype column, RegexMatch &match)
     qsizetype position = column;
     int pc = 0;
     for (;;) {
-        if (--m_stepsLeft < 0)
+        if (--m_stepsLeft < 0 || m_stack.size() > m_frameLimit)
             return RegexStatus::TooComplex;
         const Instruction &instruction = program[pc];
         // A failed step leaves pc and position to the back-track below, which restores both.

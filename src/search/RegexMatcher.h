@@ -13,6 +13,7 @@ namespace tovan::regex {
 // One search of one line: tries start columns with a back-tracking walk over the program. All working state
 // lives here, on the caller's stack, and back-tracking uses an explicit stack instead of recursion; every
 // instruction and every byte given back costs one step of a budget shared by all start columns of the search.
+// The back-track stack may hold one frame per eight steps of the budget, which bounds its memory as well.
 class RegexMatcher
 {
 public:
@@ -42,6 +43,7 @@ private:
     {
     public:
         bool empty() const { return m_size == 0; }
+        size_t size() const { return m_size; }
         void clear()
         {
             m_size = 0;
@@ -81,6 +83,7 @@ private:
     qsizetype m_length;
     bool m_wholeWord;
     qint64 m_stepsLeft;
+    size_t m_frameLimit;
     FrameStack m_stack;
 };
 

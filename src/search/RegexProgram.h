@@ -19,7 +19,8 @@ struct RegexSearchOptions
 {
     // A match counts only when the bytes just before and just after it (where there are any) are not word bytes.
     bool wholeWord = false;
-    // The most steps one search may take before it gives up with RegexStatus::TooComplex.
+    // The most steps one search may take before it gives up with RegexStatus::TooComplex; it also caps the
+    // back-track memory at one 24-byte frame per eight steps.
     qint64 stepBudget = 20'000'000;
 };
 

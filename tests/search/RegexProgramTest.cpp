@@ -338,6 +338,8 @@ TEST(RegexBudget, LongLinesNeedNoRecursion)
     EXPECT_EQ(match.start(1), line.size() - 3);
     ASSERT_EQ(compiled("(a|b)+$").search(line.chopped(1), 0, match), RegexStatus::Found);
     EXPECT_EQ(match.end(), line.size() - 1);
+    // Few steps per byte but a frame for each: the memory cap ends the search, not the step count.
+    EXPECT_EQ(compiled("(ab)*c").search(line, 0, match, {.stepBudget = 2'000'000}), RegexStatus::TooComplex);
 }
 
 TEST(RegexThreads, OneProgramServesSeveralThreadsAtOnce)
