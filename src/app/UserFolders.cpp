@@ -10,7 +10,7 @@ QString xdgFolder(const char *variable, const QString &fallbackBelowHome)
 {
     QString base = qEnvironmentVariable(variable);
     if (base.isEmpty() || !QDir::isAbsolutePath(base))
-        base = QDir::homePath() + u'/' + fallbackBelowHome;
+        base = QDir(QDir::homePath()).filePath(fallbackBelowHome); // also right when the home folder is "/"
     return base + QStringLiteral("/tovan");
 }
 

@@ -40,11 +40,11 @@ private:
 
 TEST(UserFolders, FollowTheXdgVariables)
 {
-    const QString home = QDir::homePath();
+    const QString fallback = QDir(QDir::homePath()).filePath(".config/tovan");
     const std::tuple<QByteArray, QString, QString> cases[] = {
         {"/cfg", "/cfg/tovan", "/data/tovan"},
-        {"", home + "/.config/tovan", "/data/tovan"},
-        {"relative/cfg", home + "/.config/tovan", "/data/tovan"}, // not absolute: ignored
+        {"", fallback, "/data/tovan"},
+        {"relative/cfg", fallback, "/data/tovan"}, // not absolute: ignored
     };
     ScopedVariable data("XDG_DATA_HOME", "/data");
     for (const auto &[value, configuration, dataFolder] : cases) {
