@@ -1,5 +1,6 @@
 #include "LineRecord.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -95,15 +96,20 @@ void *LinePool::allocateBlock(int sizeClass)
         return block;
     }
     const int bytes = sizeClass * kGranule;
-    if (m_bumpEnd - m_bump < bytes) {
-        // The rest of the old slab (less than one block) is left unused.
-        m_slabs.push_back(std::make_unique_for_overwrite<char[]>(kSlabBytes));
-        m_bump = m_slabs.back().get();
-        m_bumpEnd = m_bump + kSlabBytes;
-    }
+    if (m_bumpEnd - m_bump < bytes)
+        addSlab();   // the rest of the old slab, less than one block, stays unused
     void *block = m_bump;
     m_bump += bytes;
     return block;
+}
+
+void LinePool::addSlab()
+{
+    const size_t bytes = m_nextSlabBytes;
+    m_slabs.push_back(std::make_unique_for_overwrite<char[]>(bytes));
+    m_bump = m_slabs.back().get();
+    m_bumpEnd = m_bump + bytes;
+    m_nextSlabBytes = std::min(bytes * 2, kLargestSlabBytes);
 }
 
 LineRecord *LinePool::create(QByteArrayView text)

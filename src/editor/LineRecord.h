@@ -122,13 +122,17 @@ public:
 private:
     static constexpr int kGranule = 8;
     static constexpr int kMaxPooledBlock = 255 * kGranule;
-    static constexpr int kSlabBytes = 1 << 20;
+    // Slabs start small, so that a short document costs little, and double up to a fixed size.
+    static constexpr size_t kFirstSlabBytes = 16 << 10;
+    static constexpr size_t kLargestSlabBytes = 1 << 20;
 
     void *allocateBlock(int sizeClass);
+    void addSlab();
 
     struct FreeBlock { FreeBlock *next; };
     FreeBlock *m_free[kMaxPooledBlock / kGranule + 1] = {};
     std::vector<std::unique_ptr<char[]>> m_slabs;
+    size_t m_nextSlabBytes = kFirstSlabBytes;
     char *m_bump = nullptr;
     char *m_bumpEnd = nullptr;
 };

@@ -35,6 +35,7 @@ void LineSequence::clear()
     destroyNode(m_root);
     m_root = nullptr;
     m_first = nullptr;
+    m_last = nullptr;
 }
 
 int LineSequence::slotOf(const LineLeaf *leaf, const LineRecord *line)
@@ -155,10 +156,16 @@ void LineSequence::recount(LineNode *node)
 void LineSequence::insert(int index, LineRecord *line)
 {
     if (!m_root) {
-        m_first = new LineLeaf;
+        m_first = m_last = new LineLeaf;
         m_root = m_first;
     }
-    LineLeaf *leaf = leafFor(index);
+    LineLeaf *leaf;
+    if (index == lineCount()) {
+        leaf = m_last;
+        index = leaf->count;
+    } else {
+        leaf = leafFor(index);
+    }
     if (leaf->count == LineLeaf::kCapacity) {
         // Appending at a leaf's end starts a fresh leaf, so that lines read in order fill their leaves.
         const int split = index == leaf->count ? leaf->count : leaf->count / 2;
@@ -174,6 +181,8 @@ void LineSequence::insert(int index, LineRecord *line)
         right->prev = leaf;
         if (leaf->next)
             leaf->next->prev = right;
+        else
+            m_last = right;
         leaf->next = right;
         insertChild(leaf->parent, leaf, right);
         if (index >= split) {
@@ -266,12 +275,15 @@ void LineSequence::detach(LineNode *node)
             m_first = leaf->next;
         if (leaf->next)
             leaf->next->prev = leaf->prev;
+        else
+            m_last = leaf->prev;
     }
     LineInner *parent = node->parent;
     if (!parent) {
         // The last line went: keep an empty tree.
         m_root = nullptr;
         m_first = nullptr;
+        m_last = nullptr;
         destroyNode(node);
         return;
     }
@@ -394,6 +406,8 @@ QString LineSequence::checkConsistency() const
             return QStringLiteral("broken leaf chain");
         counted += leaf->count;
     }
+    if (previous != m_last)
+        return QStringLiteral("last leaf link out of step");
     if (counted != lineCount())
         return QStringLiteral("leaf chain does not hold every line");
     return {};

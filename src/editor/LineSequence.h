@@ -102,6 +102,7 @@ private:
 
     LineNode *m_root = nullptr;
     LineLeaf *m_first = nullptr;
+    LineLeaf *m_last = nullptr;   // appending, as loading does, goes straight here
 };
 
 } // namespace tovan
