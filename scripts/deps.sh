@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building, running, testing, benchmarking and fuzzing Tovan needs.
 # Packages already present are skipped, so a warm machine pays only for the dpkg query.
+# `scripts/deps.sh bench` adds what only the benchmarks compare against (the JDK sources to search, ripgrep).
 set -euo pipefail
 
 packages=(
@@ -11,6 +12,9 @@ packages=(
   openjdk-17-jdk-headless
   clang libclang-rt-14-dev
 )
+if [[ "${1:-}" == "bench" ]]; then
+  packages+=(openjdk-17-source ripgrep)
+fi
 
 missing=()
 for package in "${packages[@]}"; do
