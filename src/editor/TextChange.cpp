@@ -17,6 +17,29 @@ bool clampToLine(const LineStore &lines, TextPosition &position)
     return true;
 }
 
+LineShape shapeOf(const LineRecord &line)
+{
+    return {line.depth(), line.isExpanded()};
+}
+
+std::vector<LineShape> shapesBetween(const LineStore &lines, int from, int through)
+{
+    std::vector<LineShape> shapes;
+    for (int index = from; index <= through; ++index)
+        shapes.push_back(shapeOf(*lines.lineAt(index)));
+    return shapes;
+}
+
+// The shapes of the lines from `from` on that lie deeper than `limit`.
+std::vector<LineShape> shapesDeeperThan(const LineStore &lines, int from, int limit)
+{
+    std::vector<LineShape> shapes;
+    for (const LineRecord *line = lines.lineAt(from); line && line->depth() > limit;
+         line = lines.lineAt(from + int(shapes.size())))
+        shapes.push_back(shapeOf(*line));
+    return shapes;
+}
+
 LineState stateAgainstPrevious(const LineStore &lines, int index)
 {
     const LineRecord *line = lines.lineAt(index);
@@ -82,6 +105,7 @@ void TextChange::revert(LineStore &lines)
     case Form::Range: {
         LineStateList states = m_removedStates;
         lines.replaceRange(m_start, m_end, m_removed, &states);
+        restoreShapes(lines);
         break;
     }
     case Form::LineIn:
@@ -89,7 +113,60 @@ void TextChange::revert(LineStore &lines)
         break;
     case Form::LineOut:
         lines.insertLine(m_start.line, lines.createLine(m_removed, m_lineState));
+        restoreShapes(lines);
         break;
+    }
+}
+
+// The lowest depth a line of the new text can take (the store may only place lines deeper than this).
+int TextChange::lowestDepthOfInsertion(const LineStore &lines) const
+{
+    int depth = lines.lineAt(m_start.line)->depth();
+    int lowest = depth;
+    for (int i = 1; i < m_insertedStates.size(); ++i) {
+        depth = std::clamp(depth + m_insertedStates.at(i).levelDelta, 0, depth + 1);
+        lowest = std::min(lowest, depth);
+    }
+    return lowest;
+}
+
+void TextChange::noteLiftedFollowers(const LineStore &lines, const std::vector<LineShape> &shapesBefore, int from)
+{
+    for (size_t i = 0; i < shapesBefore.size(); ++i) {
+        const LineRecord *line = lines.lineAt(from + int(i));
+        if (line && shapeOf(*line) != shapesBefore[i]) {
+            m_shapes.insert(m_shapes.end(), shapesBefore.begin(), shapesBefore.end());
+            return;
+        }
+    }
+}
+
+// The store offers no way to deepen a line in place, so lines from the first wrong one on are made again in their
+// old shape, together with the lines after them up to one that no rebuilt line can make too deep.
+void TextChange::restoreShapes(LineStore &lines) const
+{
+    size_t first = 0;
+    for (const LineRecord *line = lines.lineAt(m_shapesFrom);
+         first < m_shapes.size() && line && shapeOf(*line) == m_shapes[first];
+         line = lines.lineAt(m_shapesFrom + int(first)))
+        ++first;
+    if (first == m_shapes.size())
+        return;
+    const int from = m_shapesFrom + int(first);
+    const LineRecord *previous = lines.lineAt(from - 1);
+    const int previousDepth = previous ? previous->depth() : 0;
+    std::vector<LineShape> shapes(m_shapes.begin() + qsizetype(first), m_shapes.end());
+    int lowest = previousDepth;
+    for (const LineShape &shape : shapes)
+        lowest = std::min(lowest, shape.depth);
+    const std::vector<LineShape> after = shapesDeeperThan(lines, from + int(shapes.size()), lowest + 1);
+    shapes.insert(shapes.end(), after.begin(), after.end());
+    const std::vector<OwnedLine> removed = lines.deleteLines(from, from + int(shapes.size()) - 1);
+    int depthBefore = previousDepth;
+    for (size_t i = 0; i < removed.size(); ++i) {
+        const LineState state{quint16(shapes[i].expanded), qint16(shapes[i].depth - depthBefore)};
+        lines.insertLine(from + int(i), lines.createLine(removed[i]->text(), state));
+        depthBefore = shapes[i].depth;
     }
 }
 
@@ -98,10 +175,20 @@ bool TextChange::applyRange(LineStore &lines)
     if (!clampToLine(lines, m_start) || !clampToLine(lines, m_removedEnd))
         return false;
     m_removedStates = exactLineStates(lines, m_start, m_removedEnd);
+    // Inserting the removed lines again may not give them their old shape (the store keeps a split line's rest at
+    // the line's own depth, and a parent line split at its start keeps its own record last), so the shapes of
+    // removed lines are kept for revert.
+    const bool removesLines = m_removedEnd.line > m_start.line;
+    m_shapesFrom = removesLines ? m_start.line : m_start.line + 1;
+    m_shapes = removesLines ? shapesBetween(lines, m_start.line, m_removedEnd.line) : std::vector<LineShape>();
+    const std::vector<LineShape> followers =
+        shapesDeeperThan(lines, m_removedEnd.line + 1, lowestDepthOfInsertion(lines) + 1);
+    const int linesBefore = lines.lineCount();
     LineStateList states = m_insertedStates;
     LineStore::Replaced replaced = lines.replaceRange(m_start, m_removedEnd, m_inserted, &states);
     m_removed = std::move(replaced.removed);
     m_end = replaced.end;
+    noteLiftedFollowers(lines, followers, m_removedEnd.line + 1 + lines.lineCount() - linesBefore);
     return true;
 }
 
@@ -121,7 +208,13 @@ bool TextChange::removeLine(LineStore &lines)
         return false;
     m_removed = line->text().toByteArray();
     m_lineState = stateAgainstPrevious(lines, m_start.line);
+    const LineRecord *previous = lines.lineAt(m_start.line - 1);
+    const std::vector<LineShape> followers =
+        shapesDeeperThan(lines, m_start.line + 1, (previous ? previous->depth() : 0) + 1);
     lines.deleteLines(m_start.line, m_start.line);
+    m_shapesFrom = m_start.line + 1;
+    m_shapes.clear();
+    noteLiftedFollowers(lines, followers, m_start.line);
     m_end = m_start;
     return true;
 }

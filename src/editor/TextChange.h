@@ -4,10 +4,19 @@
 #include "editor/TextPosition.h"
 
 #include <QByteArray>
+#include <vector>
 
 namespace tovan {
 
 class LineStore;
+
+// A line's place in the outline.
+struct LineShape
+{
+    int depth;
+    bool expanded;
+    friend bool operator==(const LineShape &, const LineShape &) = default;
+};
 
 // One reversible step of an edit: a range of text replaced by new text, or a whole line put in or taken out.
 // Whatever it removes is recorded when it is applied, with the exact outline of the removed lines, so that
@@ -37,6 +46,12 @@ private:
     bool applyRange(LineStore &lines);
     bool insertLine(LineStore &lines);
     bool removeLine(LineStore &lines);
+    int lowestDepthOfInsertion(const LineStore &lines) const;
+    // Removing lines can leave the lines after them too deep for their new neighbour, and the store lifts them.
+    // Their depths are noted before the change and kept when the change did lift them.
+    void noteLiftedFollowers(const LineStore &lines, const std::vector<LineShape> &shapesBefore, int from);
+    // Puts back the outline noted before the change, where reverting did not restore it by itself.
+    void restoreShapes(LineStore &lines) const;
 
     Form m_form;
     TextPosition m_start;
@@ -47,6 +62,9 @@ private:
     QByteArray m_removed;
     LineStateList m_removedStates;
     LineState m_lineState;   // the outline state of the line put in or taken out
+    // The outline of the lines from m_shapesFrom on as it was before the change, where reverting needs it.
+    int m_shapesFrom = 0;
+    std::vector<LineShape> m_shapes;
 };
 
 // The outline of the lines a range touches with exact depth steps (unlike the clipboard form, which never lets a

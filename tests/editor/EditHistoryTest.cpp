@@ -136,11 +136,9 @@ QByteArray randomWord(std::mt19937 &random)
 
 } // namespace
 
-// Random edits through the editor over an outlined document, each followed by a snapshot; undoing everything must
-// pass through every earlier text backwards, and redoing through them forwards, leaving a consistent outline.
-// (Lines that an edit lifted in the outline are not yet put back, so the outline is compared in the cases above
-// and in the test below.)
-TEST_F(EditHistoryTest, UndoAndRedoRestoreEveryEarlierText)
+// Random edits through the editor over an outlined document, each followed by a snapshot of text and outline;
+// undoing everything must pass through every snapshot backwards, and redoing through them forwards.
+TEST_F(EditHistoryTest, UndoAndRedoRestoreEveryEarlierTextAndOutline)
 {
     for (unsigned seed = 1; seed <= 40; ++seed) {
         std::mt19937 random(seed);
@@ -186,19 +184,18 @@ TEST_F(EditHistoryTest, UndoAndRedoRestoreEveryEarlierText)
         }
         for (size_t i = snapshots.size() - 1; i > 0; --i) {
             ASSERT_TRUE(editor.undo());
-            ASSERT_EQ(text(), snapshots[i - 1].text) << "seed " << seed << " undo of operation " << operations[i];
+            ASSERT_EQ(snapshot(), snapshots[i - 1]) << "seed " << seed << " undo of operation " << operations[i] << " from " << ::testing::PrintToString(snapshots[i]);
         }
         for (size_t i = 1; i < snapshots.size(); ++i) {
             ASSERT_TRUE(editor.redo());
-            ASSERT_EQ(text(), snapshots[i].text) << "seed " << seed << " redo to step " << i;
+            ASSERT_EQ(snapshot(), snapshots[i]) << "seed " << seed << " redo to step " << i;
         }
         ASSERT_EQ(doc.lines().checkConsistency(), QString());
     }
 }
 
-// Joining a parent line into a shallower line lifts its children; undo brings the line back but cannot yet put the
-// children back down, because the line store offers no way to deepen lines in place.
-TEST_F(EditHistoryTest, DISABLED_UndoOfAJoinPutsLiftedChildrenBack)
+// Joining a parent line into a shallower line lifts its children; undo puts them back down.
+TEST_F(EditHistoryTest, UndoOfAJoinPutsLiftedChildrenBack)
 {
     setText("top\nparent\nchild", {{1, 0}, {1, 1}, {1, 1}});
     editor.setCaret({1, 0});
