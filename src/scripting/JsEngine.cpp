@@ -1,0 +1,356 @@
+#include "JsEngine.h"
+
+#include "scripting/ScriptDispatcher.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QUrl>
+
+#include <vector>
+
+namespace tovan {
+
+namespace {
+
+// The whole engine-side adapter: Proxies whose traps ask the object's handle. Member lookups are cached per class
+// and name as the dispatcher answered them, so a repeated access costs one trip into C++.
+const char adapterSource[] = R"JS(
+(function (global) {
+    'use strict';
+    // Only the adapter knows this key, so no script can reach a handle through it.
+    const handleKey = Symbol('handle');
+    const classes = [];
+    function memberOf(handle, classId, name) {
+        let table = classes[classId];
+        if (table === undefined)
+            table = classes[classId] = new Map();
+        let found = table.get(name);
+        if (found === undefined) {
+            found = handle.findMember(name);
+            table.set(name, found);
+        }
+        return found;
+    }
+    function traps(handle, classId, answersHandle) {
+        return {
+            get(target, name, receiver) {
+                if (name === handleKey)
+                    return answersHandle ? handle : undefined;
+                const found = typeof name === 'string' ? memberOf(handle, classId, name) : -1;
+                if (found < 0)
+                    return Reflect.get(target, name, receiver);
+                const index = found >> 2;
+                if ((found & 3) !== 0)
+                    return handle.readMember(index);
+                return (...args) => handle.callMember(index, args);
+            },
+            set(target, name, value, receiver) {
+                const found = typeof name === 'string' ? memberOf(handle, classId, name) : -1;
+                if (found < 0)
+                    return Reflect.set(target, name, value, receiver);
+                handle.writeMember(found >> 2, value);
+                return true;
+            },
+            has(target, name) {
+                return (typeof name === 'string' && memberOf(handle, classId, name) >= 0) || Reflect.has(target, name);
+            }
+        };
+    }
+    return {
+        wrap(handle, classId) {
+            return new Proxy({}, traps(handle, classId, true));
+        },
+        handleOf(value) {
+            return typeof value === 'object' && value !== null ? value[handleKey] : undefined;
+        },
+        // Names the global object cannot resolve are looked up among the object's members.
+        setGlobalMembers(handle, classId) {
+            const fallback = Object.create(Object.getPrototypeOf(global));
+            Object.setPrototypeOf(global, new Proxy(fallback, traps(handle, classId, false)));
+        }
+    };
+})(this)
+)JS";
+
+constexpr char adapterFileName[] = "tovan-script-adapter";
+
+const ScriptClass &bareClass()
+{
+    static const ScriptClass bare({});
+    return bare;
+}
+
+int memberCode(int index, MemberKind kind)
+{
+    switch (kind) {
+    case MemberKind::Method:
+        return index * 4;
+    case MemberKind::ReadOnlyProperty:
+        return index * 4 + 1;
+    case MemberKind::ReadWriteProperty:
+        return index * 4 + 2;
+    }
+    return -1;
+}
+
+std::vector<ScriptValue> argumentList(JsEngine &engine, const QJSValue &array)
+{
+    const int count = array.property(QStringLiteral("length")).toInt();
+    std::vector<ScriptValue> values;
+    values.reserve(std::size_t(count));
+    for (int index = 0; index < count; ++index)
+        values.push_back(engine.fromJs(array.property(quint32(index))));
+    return values;
+}
+
+} // namespace
+
+JsObjectHandle::JsObjectHandle(JsEngine &engine, ScriptObjectPtr object, const ScriptClass &scriptClass)
+    : m_engine(engine), m_object(std::move(object)), m_scriptClass(scriptClass)
+{
+}
+
+int JsObjectHandle::findMember(const QString &name) const
+{
+    const std::optional<int> index = m_scriptClass.find(name);
+    return index ? memberCode(*index, m_scriptClass.member(*index).kind) : -1;
+}
+
+QJSValue JsObjectHandle::callMember(int member, const QJSValue &arguments)
+{
+    const std::vector<ScriptValue> values = argumentList(m_engine, arguments);
+    const ScriptResult<ScriptValue> result =
+        m_engine.dispatcher().dispatch(*m_object, m_scriptClass, member, MemberAccess::Call, values);
+    if (result.isError()) {
+        m_engine.raise(result.error());
+        return {};
+    }
+    return m_engine.toJs(result.value());
+}
+
+QJSValue JsObjectHandle::readMember(int member)
+{
+    const ScriptResult<ScriptValue> result =
+        m_engine.dispatcher().dispatch(*m_object, m_scriptClass, member, MemberAccess::Get, {});
+    if (result.isError()) {
+        m_engine.raise(result.error());
+        return {};
+    }
+    return m_engine.toJs(result.value());
+}
+
+void JsObjectHandle::writeMember(int member, const QJSValue &value)
+{
+    const ScriptValue argument = m_engine.fromJs(value);
+    const ScriptResult<ScriptValue> result = m_engine.dispatcher().dispatch(
+        *m_object, m_scriptClass, member, MemberAccess::Put, std::span<const ScriptValue>(&argument, 1));
+    if (result.isError())
+        m_engine.raise(result.error());
+}
+
+JsEngine::JsEngine(const ScriptDispatcher &dispatcher) : m_dispatcher(dispatcher)
+{
+    m_adapter = m_engine.evaluate(QString::fromLatin1(adapterSource), QString::fromLatin1(adapterFileName));
+    m_wrap = m_adapter.property(QStringLiteral("wrap"));
+    m_handleOf = m_adapter.property(QStringLiteral("handleOf"));
+}
+
+JsEngine::~JsEngine() = default;
+
+void JsEngine::addNamedItem(const QString &name, const ScriptObjectPtr &object, bool globalMembers)
+{
+    const QJSValue proxy = wrap(object);
+    m_engine.globalObject().setProperty(name, proxy);
+    if (globalMembers)
+        m_adapter.property(QStringLiteral("setGlobalMembers"))
+            .call({m_handleOf.call({proxy}), QJSValue(classId(*m_dispatcher.classOf(*object)))});
+}
+
+int JsEngine::classId(const ScriptClass &scriptClass)
+{
+    const auto found = m_classIds.constFind(&scriptClass);
+    if (found != m_classIds.cend())
+        return found.value();
+    const int id = int(m_classIds.size());
+    m_classIds.insert(&scriptClass, id);
+    return id;
+}
+
+QJSValue JsEngine::wrap(const ScriptObjectPtr &object)
+{
+    const ScriptClass *registered = m_dispatcher.classOf(*object);
+    const ScriptClass &scriptClass = registered ? *registered : bareClass();
+    if (scriptClass.holdsResources())
+        m_handedOutResources = true;
+    // The engine owns the handle: it is deleted when the Proxy is collected, releasing the object.
+    QJSValue handle = m_engine.newQObject(new JsObjectHandle(*this, object, scriptClass));
+    return m_wrap.call({handle, QJSValue(classId(scriptClass))});
+}
+
+QJSValue JsEngine::toJs(const ScriptValue &value)
+{
+    using Kind = ScriptValue::Kind;
+    switch (value.kind()) {
+    case Kind::Empty:
+    case Kind::Missing:
+    case Kind::Error:
+        return QJSValue(QJSValue::UndefinedValue);
+    case Kind::Null:
+        return QJSValue(QJSValue::NullValue);
+    case Kind::Boolean:
+        return QJSValue(value.integerPayload() != 0);
+    case Kind::Int16:
+    case Kind::Int32:
+    case Kind::Byte:
+        return QJSValue(int(value.integerPayload()));
+    case Kind::Currency:
+        return QJSValue(double(value.integerPayload()) / 10000.0);
+    case Kind::Float:
+    case Kind::Double:
+    case Kind::Date:
+        return QJSValue(value.floatPayload());
+    case Kind::String:
+        return QJSValue(value.stringPayload());
+    case Kind::Object: {
+        const ScriptObjectPtr object = value.object();
+        if (!object)
+            return QJSValue(QJSValue::NullValue);
+        if (auto *jsValue = dynamic_cast<const JsValueObject *>(object.get()); jsValue && jsValue->engine() == this)
+            return jsValue->value();
+        return wrap(object);
+    }
+    }
+    return {};
+}
+
+QJSValue JsEngine::toJsArray(std::span<const ScriptValue> values)
+{
+    QJSValue array = m_engine.newArray(quint32(values.size()));
+    for (std::size_t index = 0; index < values.size(); ++index)
+        array.setProperty(quint32(index), toJs(values[index]));
+    return array;
+}
+
+ScriptValue JsEngine::fromJs(const QJSValue &value)
+{
+    if (value.isUndefined())
+        return {};
+    if (value.isNull())
+        return ScriptValue::null();
+    if (value.isBool())
+        return ScriptValue(value.toBool());
+    if (value.isNumber()) {
+        const double number = value.toNumber();
+        const int integer = int(number);
+        if (double(integer) == number && !(number == 0.0 && std::signbit(number)))
+            return ScriptValue(integer);
+        return ScriptValue(number);
+    }
+    if (value.isString())
+        return ScriptValue(value.toString());
+    if (auto *handle = qobject_cast<JsObjectHandle *>(m_handleOf.call({value}).toQObject()))
+        return ScriptValue(handle->object());
+    return ScriptValue(ScriptObjectPtr(std::make_shared<JsValueObject>(this, value)));
+}
+
+void JsEngine::raise(const ScriptError &error)
+{
+    QJSValue exception = m_engine.newErrorObject(QJSValue::GenericError, error.description);
+    exception.setProperty(QStringLiteral("number"), error.code);
+    exception.setProperty(QStringLiteral("description"), error.description);
+    m_engine.throwError(exception);
+}
+
+ScriptFailure JsEngine::failureOf(const QJSValue &error, const QStringList &stackTrace) const
+{
+    ScriptFailure failure;
+    const QJSValue number = error.property(QStringLiteral("number"));
+    if (error.isError() && number.isNumber()) {
+        failure.code = number.toInt();
+        failure.description = error.property(QStringLiteral("description")).toString();
+    } else {
+        failure.description = error.toString();
+    }
+
+    // The place is the innermost frame in script code: an error raised by a script object is thrown inside the
+    // adapter, one frame further in. Frames of a thrown exception read "function:line:column:file"; those of an
+    // error's stack "function@file:line".
+    struct Frame {
+        QString file;
+        int line = 0;
+        int column = 0;
+    };
+    std::vector<Frame> frames;
+    for (const QString &entry : stackTrace) {
+        const QStringList parts = entry.split(u':');
+        if (parts.size() >= 4)
+            frames.push_back({parts.mid(3).join(u':'), parts[1].toInt(), qMax(0, parts[2].toInt())});
+    }
+    if (frames.empty() && error.isError()) {
+        const QStringList entries = error.property(QStringLiteral("stack")).toString().split(u'\n', Qt::SkipEmptyParts);
+        for (const QString &entry : entries) {
+            const QString place = entry.mid(entry.indexOf(u'@') + 1);
+            const qsizetype colon = place.lastIndexOf(u':');
+            if (colon > 0)
+                frames.push_back({place.left(colon), place.mid(colon + 1).toInt(), 0});
+        }
+    }
+    for (const Frame &frame : frames) {
+        if (frame.file.endsWith(QLatin1StringView(adapterFileName)))
+            continue;
+        const QUrl url(frame.file);
+        failure.fileName = url.isLocalFile() ? url.toLocalFile() : frame.file;
+        failure.line = frame.line;
+        failure.column = frame.column;
+        break;
+    }
+    return failure;
+}
+
+std::optional<ScriptFailure> JsEngine::evaluate(const QString &text, const QString &fileName, int line)
+{
+    QStringList stackTrace;
+    const QJSValue result = m_engine.evaluate(text, fileName, line, &stackTrace);
+    if (!result.isError() && stackTrace.isEmpty())
+        return std::nullopt;
+    ScriptFailure failure = failureOf(result, stackTrace);
+    failure.syntaxError = result.isError() && result.errorType() == QJSValue::SyntaxError;
+    return failure;
+}
+
+bool JsEngine::hasFunction(const QString &name) const
+{
+    return m_engine.globalObject().property(name).isCallable();
+}
+
+JsEngine::CallOutcome JsEngine::call(const QString &name, std::span<const ScriptValue> arguments)
+{
+    QJSValue function = m_engine.globalObject().property(name);
+    if (!function.isCallable())
+        return {{}, ScriptFailure{}};
+    QJSValueList values;
+    values.reserve(qsizetype(arguments.size()));
+    for (const ScriptValue &argument : arguments)
+        values.append(toJs(argument));
+    const QJSValue result = function.call(values);
+    if (result.isError() || m_engine.hasError())
+        return {{}, failureOf(m_engine.hasError() ? m_engine.catchError() : result, {})};
+    return {fromJs(result), std::nullopt};
+}
+
+ScriptValue JsEngine::globalNamespace()
+{
+    return ScriptValue(ScriptObjectPtr(std::make_shared<JsValueObject>(this, m_engine.globalObject())));
+}
+
+void JsEngine::releaseDroppedObjects()
+{
+    if (!m_handedOutResources)
+        return;
+    m_handedOutResources = false;
+    m_engine.collectGarbage();
+    // The collector hands handles to deleteLater; a worker thread has no event loop to run it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace tovan
