@@ -142,7 +142,7 @@ void TextChange::noteLiftedFollowers(const LineStore &lines, const std::vector<L
 }
 
 // The store offers no way to deepen a line in place, so lines from the first wrong one on are made again in their
-// old shape, together with the lines after them up to one that no rebuilt line can make too deep.
+// old shape, together with the lines after them that the rebuilding could otherwise lift.
 void TextChange::restoreShapes(LineStore &lines) const
 {
     size_t first = 0;
@@ -159,7 +159,10 @@ void TextChange::restoreShapes(LineStore &lines) const
     int lowest = previousDepth;
     for (const LineShape &shape : shapes)
         lowest = std::min(lowest, shape.depth);
-    const std::vector<LineShape> after = shapesDeeperThan(lines, from + int(shapes.size()), lowest + 1);
+    // Taking the lines out must not leave the next line too deep for the line before them (or, at the top, deeper
+    // than the first line may be), and no rebuilt line may be too shallow for it.
+    const int limit = previous ? lowest + 1 : 0;
+    const std::vector<LineShape> after = shapesDeeperThan(lines, from + int(shapes.size()), limit);
     shapes.insert(shapes.end(), after.begin(), after.end());
     const std::vector<OwnedLine> removed = lines.deleteLines(from, from + int(shapes.size()) - 1);
     int depthBefore = previousDepth;
@@ -175,12 +178,11 @@ bool TextChange::applyRange(LineStore &lines)
     if (!clampToLine(lines, m_start) || !clampToLine(lines, m_removedEnd))
         return false;
     m_removedStates = exactLineStates(lines, m_start, m_removedEnd);
-    // Inserting the removed lines again may not give them their old shape (the store keeps a split line's rest at
-    // the line's own depth, and a parent line split at its start keeps its own record last), so the shapes of
-    // removed lines are kept for revert.
-    const bool removesLines = m_removedEnd.line > m_start.line;
-    m_shapesFrom = removesLines ? m_start.line : m_start.line + 1;
-    m_shapes = removesLines ? shapesBetween(lines, m_start.line, m_removedEnd.line) : std::vector<LineShape>();
+    // Reverting may not give the lines their old shape by itself (the store keeps a split line's rest at the line's
+    // own depth, and text inserted at the start of a parent line goes in front of it, so that the line's record
+    // ends up last), so the shapes of the lines the range touches are kept for revert.
+    m_shapesFrom = m_start.line;
+    m_shapes = shapesBetween(lines, m_start.line, m_removedEnd.line);
     const std::vector<LineShape> followers =
         shapesDeeperThan(lines, m_removedEnd.line + 1, lowestDepthOfInsertion(lines) + 1);
     const int linesBefore = lines.lineCount();

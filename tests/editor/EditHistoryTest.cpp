@@ -140,7 +140,7 @@ QByteArray randomWord(std::mt19937 &random)
 // undoing everything must pass through every snapshot backwards, and redoing through them forwards.
 TEST_F(EditHistoryTest, UndoAndRedoRestoreEveryEarlierTextAndOutline)
 {
-    for (unsigned seed = 1; seed <= 40; ++seed) {
+    for (unsigned seed = 1; seed <= 200; ++seed) {
         std::mt19937 random(seed);
         QByteArray initial;
         LineStateList states;
