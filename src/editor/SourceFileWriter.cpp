@@ -1,6 +1,5 @@
 #include "SourceFileWriter.h"
 
-#include "editor/LineBreaks.h"
 #include "editor/LineStore.h"
 #include "editor/TextConversions.h"
 
@@ -10,25 +9,23 @@ namespace SourceFileWriter {
 
 QByteArray fileBytes(const LineStore &lines, LineEndFormat format, bool finalLineBreak, const FileOptions &options)
 {
-    const LineRecord *last = lines.lineAt(lines.lineCount() - 1);
+    const int count = lines.lineCount();
+    const LineRecord *last = lines.lineAt(count - 1);
     if (!last)
         return {};
-    // The store hands its text out joined by CR LF, which is the Windows file as it stands.
-    QByteArray text = lines.copyRange({0, 0}, {lines.lineCount() - 1, last->length()});
     const QByteArrayView lineBreak = lineBreakOf(format);
-    if (format != LineEndFormat::Windows || options.convertsTabsToSpaces()) {
-        QByteArray converted;
-        converted.reserve(text.size() + text.size() / 8);
-        bool first = true;
-        forEachLine(text, [&](QByteArrayView line) {
-            if (!std::exchange(first, false))
-                converted.append(lineBreak);
-            if (options.convertsTabsToSpaces())
-                TextConversions::appendTabsAsSpaces(converted, line, options.tabSize, options.convertEntireLine);
-            else
-                converted.append(line);
-        });
-        text = std::move(converted);
+    const bool convertTabs = options.convertsTabsToSpaces();
+    // One buffer in the file's own format: the text with CR LF breaks is at least as long.
+    QByteArray text;
+    text.reserve(lines.lengthOfRange({0, 0}, {count - 1, last->length()}) + lineBreak.size());
+    for (int index = 0; index < count; ++index) {
+        if (index > 0)
+            text.append(lineBreak);
+        const QByteArrayView line = lines.lineAt(index)->text();
+        if (convertTabs)
+            TextConversions::appendTabsAsSpaces(text, line, options.tabSize, options.convertEntireLine);
+        else
+            text.append(line);
     }
     if (finalLineBreak)
         text.append(lineBreak);
