@@ -220,8 +220,10 @@ bool DocumentFile::writeTo(const QString &path, bool implicitSave)
         m_services.events->onSaveFile(m_document, implicitSave);
         m_services.events->onPreSaveFile(m_document, implicitSave);
     }
-    const QByteArray bytes = SourceFileWriter::fileBytes(m_document.lines(), m_format, m_finalLineBreak, m_options);
-    const SafeFileWriter::Outcome outcome = SafeFileWriter::write(path, bytes, m_options.preferences.useSafeSave);
+    SourceFileWriter text(m_document.lines(), m_format, m_finalLineBreak, m_options);
+    const SafeFileWriter::Outcome outcome = SafeFileWriter::write(path, [&text] { return text.nextPiece(); },
+                                                                  text.expectedSize(),
+                                                                  m_options.preferences.useSafeSave);
     if (!outcome.ok) {
         m_services.prompt.tell(outcome.message);
         return false;

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -24,7 +25,9 @@ QString cannotSave(const QString &target, int error)
     return QStringLiteral("Cannot save the file \"%1\": %2.").arg(target, errnoText(error));
 }
 
-// Writes everything or returns the errno of the failure.
+using ByteSource = SafeFileWriter::ByteSource;
+
+// Writes one piece or returns the errno of the failure.
 int writeAll(int fd, QByteArrayView bytes)
 {
     const char *at = bytes.data();
@@ -39,6 +42,14 @@ int writeAll(int fd, QByteArrayView bytes)
         at += written;
         left -= written;
     }
+    return 0;
+}
+
+int writeSource(int fd, const ByteSource &source)
+{
+    for (QByteArrayView piece = source(); !piece.isEmpty(); piece = source())
+        if (const int error = writeAll(fd, piece))
+            return error;
     return 0;
 }
 
@@ -57,19 +68,19 @@ qint64 spaceNeeded(qint64 bytes)
     return bytes + bytes / 10;
 }
 
-SafeFileWriter::Outcome writeDirectly(const QString &target, QByteArrayView bytes, qint64 existingSize)
+SafeFileWriter::Outcome writeDirectly(const QString &target, const ByteSource &source, qint64 expectedSize,
+                                      qint64 existingSize)
 {
     const QByteArray name = QFile::encodeName(target);
     const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
-    if (!enoughSpace(folder, spaceNeeded(bytes.size()) - existingSize))
+    if (!enoughSpace(folder, spaceNeeded(expectedSize) - existingSize))
         return {false, cannotSave(target, ENOSPC)};
     const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0)
         return {false, cannotSave(target, errno)};
-    int error = writeAll(fd, bytes);
+    int error = writeSource(fd, source);
     // Whatever happened, the file ends where the writing ended.
-    const off_t end = error ? ::lseek(fd, 0, SEEK_CUR) : off_t(bytes.size());
-    if (::ftruncate(fd, end) != 0 && !error)
+    if (::ftruncate(fd, ::lseek(fd, 0, SEEK_CUR)) != 0 && !error)
         error = errno;
     if (!error && ::fsync(fd) != 0)
         error = errno;
@@ -87,7 +98,8 @@ void syncFolder(const QByteArray &folder)
     }
 }
 
-SafeFileWriter::Outcome replaceSafely(const QString &target, QByteArrayView bytes, const struct stat &existing)
+SafeFileWriter::Outcome replaceSafely(const QString &target, const ByteSource &source, qint64 expectedSize,
+                                      const struct stat &existing)
 {
     const QString folderPath = QFileInfo(target).absolutePath();
     const QByteArray folder = QFile::encodeName(folderPath);
@@ -103,16 +115,17 @@ SafeFileWriter::Outcome replaceSafely(const QString &target, QByteArrayView byte
         return SafeFileWriter::Outcome{false, QStringLiteral("Cannot write the temporary file \"%1\" to save \"%2\": %3.")
                                                   .arg(temporary, target, errnoText(error))};
     };
-    if (!enoughSpace(folder, spaceNeeded(bytes.size())) && ::posix_fallocate(fd, 0, off_t(bytes.size())) != 0)
+    if (!enoughSpace(folder, spaceNeeded(expectedSize)) && ::posix_fallocate(fd, 0, off_t(expectedSize)) != 0)
         return failWith(ENOSPC);
     // Only the owner may hand a file to another owner; for anyone else the new file stays theirs.
     if (::fchown(fd, existing.st_uid, existing.st_gid) != 0)
         (void)::fchown(fd, uid_t(-1), existing.st_gid);
     if (::fchmod(fd, existing.st_mode & 07777) != 0)
         return failWith(errno);
-    if (const int error = writeAll(fd, bytes))
+    if (const int error = writeSource(fd, source))
         return failWith(error);
-    if (::ftruncate(fd, off_t(bytes.size())) != 0 || ::fsync(fd) != 0)
+    // A free-space probe may have made the file longer than what was written.
+    if (::ftruncate(fd, ::lseek(fd, 0, SEEK_CUR)) != 0 || ::fsync(fd) != 0)
         return failWith(errno);
     if (::close(fd) != 0) {
         const int error = errno;
@@ -131,6 +144,13 @@ SafeFileWriter::Outcome replaceSafely(const QString &target, QByteArrayView byte
 
 SafeFileWriter::Outcome SafeFileWriter::write(const QString &target, QByteArrayView bytes, bool safe)
 {
+    bool given = false;
+    return write(target, [&]() { return std::exchange(given, true) ? QByteArrayView() : bytes; }, bytes.size(), safe);
+}
+
+SafeFileWriter::Outcome SafeFileWriter::write(const QString &target, const ByteSource &source, qint64 expectedSize,
+                                              bool safe)
+{
     const QFileInfo info(target);
     const QString resolved = info.isSymLink() && info.exists() ? info.canonicalFilePath() : target;
     struct stat existing {};
@@ -138,8 +158,8 @@ SafeFileWriter::Outcome SafeFileWriter::write(const QString &target, QByteArrayV
     if (exists && !S_ISREG(existing.st_mode))
         return {false, QStringLiteral("Cannot save the file \"%1\": it is not a regular file.").arg(target)};
     if (safe && exists)
-        return replaceSafely(resolved, bytes, existing);
-    return writeDirectly(resolved, bytes, exists ? qint64(existing.st_size) : 0);
+        return replaceSafely(resolved, source, expectedSize, existing);
+    return writeDirectly(resolved, source, expectedSize, exists ? qint64(existing.st_size) : 0);
 }
 
 } // namespace tovan

@@ -2,6 +2,7 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <functional>
 
 namespace tovan {
 
@@ -21,7 +22,13 @@ public:
         QString message;   // for the user when not ok; names the target and, when one is left, the temporary file
     };
 
+    // Hands out the file's bytes piece by piece; an empty piece ends the file.
+    using ByteSource = std::function<QByteArrayView()>;
+
     static Outcome write(const QString &target, QByteArrayView bytes, bool safe);
+    // The same for text made while it is written, so a large file needs no second copy in memory.
+    // `expectedSize` is used for the free-space check.
+    static Outcome write(const QString &target, const ByteSource &source, qint64 expectedSize, bool safe);
 
     // The prefix of temporary files, so that a folder listing shows whose they are.
     static constexpr char kTemporaryPrefix[] = "tvn";
