@@ -142,6 +142,7 @@ TEST(DocumentFile, LoadThenSaveWithoutEditsIsByteIdentical)
         {"latin-1", "caf\xe9 \xe0 la cr\xe8me\n"},
         {"utf-8", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80\r\n"},
         {"very long line", QByteArray(5000, 'x') + "\n"},
+        {"written in several pieces", (QByteArray(78, 'x') + "\r\n").repeated(40000) + "end"},
     };
     ScratchDir dir;
     for (const auto &c : cases) {
