@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+#include <functional>
+
+namespace tovan {
+
+// Reads a file one whole line at a time, however long the line: CR LF, LF and a lone CR each end a line. The file
+// is read in blocks, so that a caller can stop between lines without waiting for a whole large file.
+class FileLineReader
+{
+public:
+    // Called with the 1-based line number and the line without its line end; returning false stops the reading.
+    using LineHandler = std::function<bool(int number, QByteArrayView line)>;
+
+    static constexpr qsizetype kBlockSize = 1 << 20;
+
+    // False when the file cannot be opened or read.
+    static bool read(const QByteArray &path, const LineHandler &handleLine);
+};
+
+} // namespace tovan
