@@ -1,0 +1,161 @@
+#pragma once
+
+#include "editor/EditController.h"
+#include "editor/EditorFeedback.h"
+#include "editor/TextPosition.h"
+
+#include <QAbstractScrollArea>
+#include <QBasicTimer>
+
+namespace tovan {
+
+class CSourceDoc;
+class DisplayLine;
+class LineRecord;
+class LineStore;
+
+// The editor view: paints the visible display rows straight from the document's line store and turns keys, mouse
+// and clipboard into requests to its EditController. It never changes the text itself; after each request it
+// repaints and scrolls to the caret. Rows and columns are the screen's; positions handed to the controller are
+// absolute line indexes and byte offsets on whole characters.
+class CSourceEdit : public QAbstractScrollArea, private EditorFeedback
+{
+    Q_OBJECT
+
+public:
+    explicit CSourceEdit(CSourceDoc &document, QWidget *parent = nullptr);
+    ~CSourceEdit() override;
+
+    CSourceDoc &document() const { return m_controller.document(); }
+    EditController &controller() { return m_controller; }
+    const EditController &controller() const { return m_controller; }
+
+    // The profile's `ShowLineNumbers`.
+    void setShowLineNumbers(bool show);
+    bool showsLineNumbers() const { return m_showLineNumbers; }
+    // The profile's `AutoExtendedScrollSpeed`: rows per step while a drag selects past the window's edge.
+    void setAutoScrollSpeed(int rowsPerStep) { m_autoScrollSpeed = std::max(rowsPerStep, 1); }
+    void setTabWidth(int width);
+
+    int firstVisibleRow() const;
+    // Rows that fit wholly in the window.
+    int fullyVisibleRows() const;
+    // How many lines the last paint took from the store: the rows it drew, never the rest of the document.
+    int linesReadByLastPaint() const { return m_linesReadByLastPaint; }
+    // Where the caret is drawn, in viewport coordinates.
+    QRect caretRect() const;
+    // The position under a viewport point, on a character boundary of a visible row.
+    TextPosition positionAt(QPoint point) const;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+public slots:
+    void cut();
+    void copy();
+    void paste();
+    void deleteSelection();
+    void selectAll();
+    void undo();
+    void redo();
+    void repeat();
+    // Moves the caret to the start of a 1-based line and brings it into view.
+    void goToLine(int number);
+    // The document changed behind this view (another window, a script, a reload): take the new extent and repaint.
+    void documentChanged();
+
+signals:
+    // A transient note for the status bar.
+    void statusText(const QString &text);
+    // An edit of a read-only document was refused; the owner runs the read-only event.
+    void readOnlyEditAttempted();
+    // The text changed through this view.
+    void textEdited();
+    void caretMoved(TextPosition caret);
+    void overwriteModeChanged(bool overwrite);
+
+protected:
+    bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    // What a request may change, taken before it, so that afterwards only what changed is redrawn.
+    struct Before
+    {
+        quint64 changeCount;
+        int lineCount;
+        TextPosition anchor;
+        TextPosition caret;
+        bool overwrite;
+    };
+
+    // EditorFeedback
+    void beep() override;
+    void showStatus(const QString &text) override;
+    void readOnlyEditRefused() override;
+
+    template <typename Request>
+    void perform(Request &&request);
+    Before before() const;
+    void after(const Before &before);
+
+    bool moveByKey(const QKeyEvent &event);
+    bool editByKey(const QKeyEvent &event);
+    void typeText(const QString &text);
+    static bool isTypedText(const QKeyEvent &event);
+    static bool isViewKey(const QKeyEvent &event);
+
+    // Caret moves on the screen's rows and characters.
+    void moveTo(TextPosition position, bool extend);
+    void moveCharacter(bool forward, bool extend);
+    void moveWord(bool forward, bool extend);
+    void moveRows(int rows, bool extend);
+    void moveToDocumentEdge(bool end, bool extend);
+
+    const LineStore &lines() const;
+    DisplayLine displayLine(int index) const;
+    int rowOfLine(int index) const;
+    int lineOfRow(int row) const;
+    int caretColumn() const;
+
+    void updateFontMetrics();
+    void updateScrollBars();
+    void ensureCaretVisible();
+    void updateRows(int firstRow, int lastRow);
+    int textLeft() const;
+    int marginWidth() const;
+    int visibleColumns() const;
+    void paintRow(QPainter &painter, const LineRecord &line, int index, int y, const TextRange *selection);
+    void paintLineNumber(QPainter &painter, int index, int y);
+
+    void restartCaretBlink();
+    void dragTo(QPoint point);
+
+    EditController m_controller;
+    bool m_showLineNumbers = false;
+    int m_autoScrollSpeed = 1;
+    int m_charWidth = 1;
+    int m_rowHeight = 1;
+    int m_ascent = 0;
+    int m_widestCaretColumn = 0;   // a line wide in columns (tabs) may outgrow the store's byte extent
+    int m_goalColumn = -1;         // the column Up and Down keep to, -1 when the next vertical move sets it
+    bool m_caretShown = true;
+    bool m_dragging = false;
+    QPoint m_dragPoint;
+    QBasicTimer m_caretTimer;
+    QBasicTimer m_autoScrollTimer;
+    int m_linesReadByLastPaint = 0;
+};
+
+} // namespace tovan
