@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QJSManagedValue>
 #include <QUrl>
 
 #include <vector>
@@ -31,42 +32,65 @@ const char adapterSource[] = R"JS(
         }
         return found;
     }
-    function traps(handle, classId, answersHandle) {
-        return {
+    // Calls with up to two arguments, the common case, pass them without building an array.
+    function method(handle, index) {
+        return function () {
+            switch (arguments.length) {
+            case 0: return handle.callMember0(index);
+            case 1: return handle.callMember1(index, arguments[0]);
+            case 2: return handle.callMember2(index, arguments[0], arguments[1]);
+            default: return handle.callMember(index, Array.prototype.slice.call(arguments));
+            }
+        };
+    }
+    // An object is a chain: what the script holds, then the members found so far under the names the script
+    // used, then a Proxy that asks the dispatcher about every other name. Found members stay as accessors that
+    // still call the dispatcher each time; only the lookup is remembered.
+    function memberChain(handle, classId, fallback) {
+        const found = Object.create(new Proxy(fallback, {
             get(target, name, receiver) {
-                if (name === handleKey)
-                    return answersHandle ? handle : undefined;
-                const found = typeof name === 'string' ? memberOf(handle, classId, name) : -1;
-                if (found < 0)
+                const code = typeof name === 'string' ? memberOf(handle, classId, name) : -1;
+                if (code < 0)
                     return Reflect.get(target, name, receiver);
-                const index = found >> 2;
-                if ((found & 3) !== 0)
-                    return handle.readMember(index);
-                return (...args) => handle.callMember(index, args);
+                const index = code >> 2;
+                if ((code & 3) === 0) {
+                    // A plain value, the fastest to reach; like any method it cannot be assigned.
+                    const call = method(handle, index);
+                    Object.defineProperty(found, name, { value: call, configurable: true });
+                    return call;
+                }
+                Object.defineProperty(found, name, {
+                    get() { return handle.readMember(index); },
+                    set(value) { handle.writeMember(index, value); },
+                    configurable: true
+                });
+                return handle.readMember(index);
             },
             set(target, name, value, receiver) {
-                const found = typeof name === 'string' ? memberOf(handle, classId, name) : -1;
-                if (found < 0)
+                const code = typeof name === 'string' ? memberOf(handle, classId, name) : -1;
+                if (code < 0)
                     return Reflect.set(target, name, value, receiver);
-                handle.writeMember(found >> 2, value);
+                handle.writeMember(code >> 2, value);
                 return true;
             },
             has(target, name) {
                 return (typeof name === 'string' && memberOf(handle, classId, name) >= 0) || Reflect.has(target, name);
             }
-        };
+        }));
+        return found;
     }
     return {
         wrap(handle, classId) {
-            return new Proxy({}, traps(handle, classId, true));
+            const object = Object.create(memberChain(handle, classId, Object.create(Object.prototype)));
+            Object.defineProperty(object, handleKey, { value: handle });
+            return object;
         },
         handleOf(value) {
             return typeof value === 'object' && value !== null ? value[handleKey] : undefined;
         },
         // Names the global object cannot resolve are looked up among the object's members.
         setGlobalMembers(handle, classId) {
-            const fallback = Object.create(Object.getPrototypeOf(global));
-            Object.setPrototypeOf(global, new Proxy(fallback, traps(handle, classId, false)));
+            Object.setPrototypeOf(global, memberChain(handle, classId, Object.create(Object.getPrototypeOf(global))));
         }
     };
 })(this)
@@ -118,9 +142,30 @@ int JsObjectHandle::findMember(const QString &name) const
 
 QJSValue JsObjectHandle::callMember(int member, const QJSValue &arguments)
 {
-    const std::vector<ScriptValue> values = argumentList(m_engine, arguments);
+    return call(member, argumentList(m_engine, arguments));
+}
+
+QJSValue JsObjectHandle::callMember0(int member)
+{
+    return call(member, {});
+}
+
+QJSValue JsObjectHandle::callMember1(int member, const QJSValue &first)
+{
+    const ScriptValue values[] = {m_engine.fromJs(first)};
+    return call(member, values);
+}
+
+QJSValue JsObjectHandle::callMember2(int member, const QJSValue &first, const QJSValue &second)
+{
+    const ScriptValue values[] = {m_engine.fromJs(first), m_engine.fromJs(second)};
+    return call(member, values);
+}
+
+QJSValue JsObjectHandle::call(int member, std::span<const ScriptValue> arguments)
+{
     const ScriptResult<ScriptValue> result =
-        m_engine.dispatcher().dispatch(*m_object, m_scriptClass, member, MemberAccess::Call, values);
+        m_engine.dispatcher().dispatch(*m_object, m_scriptClass, member, MemberAccess::Call, arguments);
     if (result.isError()) {
         m_engine.raise(result.error());
         return {};
@@ -325,16 +370,17 @@ bool JsEngine::hasFunction(const QString &name) const
 
 JsEngine::CallOutcome JsEngine::call(const QString &name, std::span<const ScriptValue> arguments)
 {
-    QJSValue function = m_engine.globalObject().property(name);
-    if (!function.isCallable())
+    QJSManagedValue function(m_engine.globalObject().property(name), &m_engine);
+    if (!function.isFunction())
         return {{}, ScriptFailure{}};
     QJSValueList values;
     values.reserve(qsizetype(arguments.size()));
     for (const ScriptValue &argument : arguments)
         values.append(toJs(argument));
+    // A managed call leaves any exception in the engine, so a thrown value that is not an Error still fails.
     const QJSValue result = function.call(values);
-    if (result.isError() || m_engine.hasError())
-        return {{}, failureOf(m_engine.hasError() ? m_engine.catchError() : result, {})};
+    if (m_engine.hasError())
+        return {{}, failureOf(m_engine.catchError(), {})};
     return {fromJs(result), std::nullopt};
 }
 

@@ -39,10 +39,15 @@ public:
     // Member index times 4 plus its kind (0 method, 1 read-only, 2 read-write); -1 when the class has no such member.
     Q_INVOKABLE int findMember(const QString &name) const;
     Q_INVOKABLE QJSValue callMember(int member, const QJSValue &arguments);
+    Q_INVOKABLE QJSValue callMember0(int member);
+    Q_INVOKABLE QJSValue callMember1(int member, const QJSValue &first);
+    Q_INVOKABLE QJSValue callMember2(int member, const QJSValue &first, const QJSValue &second);
     Q_INVOKABLE QJSValue readMember(int member);
     Q_INVOKABLE void writeMember(int member, const QJSValue &value);
 
 private:
+    QJSValue call(int member, std::span<const ScriptValue> arguments);
+
     JsEngine &m_engine;
     ScriptObjectPtr m_object;
     const ScriptClass &m_scriptClass;

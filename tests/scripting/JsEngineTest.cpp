@@ -1,5 +1,7 @@
 #include "ScriptFixture.h"
 
+#include "app/MapFile.h"
+
 using namespace tovan;
 using namespace tovan::test;
 
@@ -87,6 +89,25 @@ TEST_F(JsEngineTest, ArgumentsAndResultsOfCallsCrossAsScriptValues)
     EXPECT_TRUE(call.made && call.succeeded);
     EXPECT_EQ(call.result.stringPayload(), "undefined,7,Host");
     EXPECT_FALSE(script->call(QStringLiteral("missingFunction"), {}).made);
+}
+
+TEST_F(JsEngineTest, MapFilesAnswerThroughTheirMemberTable)
+{
+    ObjectRecordRegistry records;
+    auto map = std::make_shared<MapFile>(tools.file("values.map"), records, output);
+    auto script = prepared("function use(map) {\n"
+                           "    map.Add('a', 1); map.setvalue('b', 'two'); map.DEFINE('a', 3);\n"
+                           "    map.name = 'Named';\n"
+                           "    var readOnly;\n"
+                           "    try { map.count = 9; } catch (e) { readOnly = e.number; }\n"
+                           "    return [map.type, map.Count, map.lookup('a'), map.lookup('b'), map.lookup('c', 'none'),\n"
+                           "            map.remove('a'), map.count, map.name, readOnly].join(',');\n"
+                           "}\n");
+    const ScriptValue argument{ScriptObjectPtr(map)};
+    const ScriptCall call = script->call(QStringLiteral("use"), std::span(&argument, 1));
+    ASSERT_TRUE(call.succeeded) << output.joined().toStdString();
+    EXPECT_EQ(call.result.stringPayload(), "MapFile,2,1,two,none,true,1,Named,61837");
+    EXPECT_EQ(map->fileName(), tools.file("values.map"));
 }
 
 } // namespace

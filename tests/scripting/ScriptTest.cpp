@@ -70,6 +70,7 @@ TEST_F(ScriptTest, ErrorsNameTheFileAndLineTheyHappenIn)
                                                               "function boom() {\n"
                                                               "    throw new Error('bad');\n"
                                                               "}\n"
+                                                              "function plain() { throw 'plain text'; }\n"
                                                               "!!/script\n");
     const QString main = writeScript("main.script", "!!include lib/broken.script\n"
                                                     "!!include lib/thrower.script\n"
@@ -92,6 +93,11 @@ TEST_F(ScriptTest, ErrorsNameTheFileAndLineTheyHappenIn)
     EXPECT_TRUE(call.made);
     EXPECT_FALSE(call.succeeded);
     EXPECT_EQ(output.lines(), QStringList(located(thrower, 3, "Script Error:  Error: bad")));
+
+    output.clear();
+    const ScriptCall plain = script->call(QStringLiteral("plain"), {});
+    EXPECT_TRUE(plain.made && !plain.succeeded);
+    EXPECT_EQ(output.lines(), QStringList("Script Error:  plain text\r\n"));
 }
 
 TEST_F(ScriptTest, ErrorReportText)

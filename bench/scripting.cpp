@@ -1,0 +1,183 @@
+#include "platform/OutputSink.h"
+#include "platform/Prompt.h"
+#include "scripting/JsEngine.h"
+#include "scripting/Script.h"
+#include "scripting/ScriptEnvironment.h"
+#include "scripting/ScriptHandlerCache.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QObject>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+using namespace tovan;
+
+namespace {
+
+class SilentOutput final : public OutputSink
+{
+public:
+    void output(const QString &, OutputKind) override {}
+};
+
+class NoPrompt final : public Prompt
+{
+public:
+    PromptAnswer ask(const QString &, PromptButtons) override { return PromptAnswer::Ok; }
+};
+
+class Adder final : public ScriptObject
+{
+public:
+    QString typeName() const override { return QStringLiteral("Adder"); }
+    int add(int a, int b) const { return a + b; }
+    static const ScriptClass &scriptClass()
+    {
+        static const ScriptClass adderClass({method<Adder>(QStringLiteral("add"), QStringLiteral("Adder.add()"),
+                                                           &Adder::add, param::RequiredInt{}, param::RequiredInt{})});
+        return adderClass;
+    }
+};
+
+} // namespace
+
+// The same member as a plain Qt invokable, the yardstick of the dispatcher's cost.
+class DirectAdder : public QObject
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE int add(int a, int b) const { return a + b; }
+};
+
+namespace {
+
+QCoreApplication &application()
+{
+    static int argc = 1;
+    static char name[] = "bench_scripting";
+    static char *argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    return app;
+}
+
+// A Tools folder and an environment with an `Adder` as every script's Host.
+struct Fixture
+{
+    Fixture()
+    {
+        application();
+        environment.classes().add<Adder>(Adder::scriptClass());
+        environment.setHostFactory([](CXScript &) { return std::make_shared<Adder>(); });
+    }
+    QString write(const QString &name, const QByteArray &text) const
+    {
+        const QString path = QDir(tools.path()).filePath(name);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(text);
+        return path;
+    }
+
+    QTemporaryDir tools;
+    SilentOutput output;
+    NoPrompt prompt;
+    ScriptEnvironment environment{output, prompt, tools.path()};
+};
+
+constexpr int callsPerRun = 1000;
+
+// Runs `callee.add` callsPerRun times inside the engine per iteration.
+void runAdderLoop(benchmark::State &state, const char *callee)
+{
+    Fixture fixture;
+    JsEngine engine(fixture.environment.dispatcher());
+    engine.addNamedItem(QStringLiteral("Host"), std::make_shared<Adder>(), true);
+    DirectAdder direct;
+    engine.qjsEngine().globalObject().setProperty(QStringLiteral("Direct"), engine.qjsEngine().newQObject(&direct));
+    QJSEngine::setObjectOwnership(&direct, QJSEngine::CppOwnership);
+    engine.evaluate(QStringLiteral("function run(n) { var s = 0; for (var i = 0; i < n; ++i) s = %1.add(s, 1); "
+                                   "return s; }")
+                        .arg(QString::fromLatin1(callee)),
+                    QStringLiteral("bench.js"), 1);
+    const ScriptValue count(callsPerRun);
+    for (auto _ : state) {
+        const JsEngine::CallOutcome outcome = engine.call(QStringLiteral("run"), std::span(&count, 1));
+        if (outcome.failure || outcome.result != count)
+            state.SkipWithError("the loop did not run");
+    }
+    state.SetItemsProcessed(state.iterations() * callsPerRun);
+}
+
+void BM_ScriptMemberCall(benchmark::State &state)
+{
+    runAdderLoop(state, "Host");
+}
+BENCHMARK(BM_ScriptMemberCall);
+
+void BM_ScriptDirectInvokable(benchmark::State &state)
+{
+    runAdderLoop(state, "Direct");
+}
+BENCHMARK(BM_ScriptDirectInvokable);
+
+void BM_EventScriptCall(benchmark::State &state)
+{
+    Fixture fixture;
+    const QString path = fixture.write(QStringLiteral("EventHandlers/onThing.script"),
+                                       "!!script\nfunction OnEvent(text) { return text.length > 0; }\n!!/script\n");
+    ScriptHandlerCache &cache = fixture.environment.handlers();
+    const ScriptValue argument(QStringLiteral("C:/work/Example.java"));
+    cache.onEvent(path, std::span(&argument, 1)); // loaded once, as the IDE's cache keeps it
+    for (auto _ : state) {
+        const HandlerResult result = cache.onEvent(path, std::span(&argument, 1));
+        if (!result.succeeded)
+            state.SkipWithError("the handler failed");
+    }
+}
+BENCHMARK(BM_EventScriptCall)->Unit(benchmark::kMicrosecond);
+
+QByteArray scriptLines(int functions)
+{
+    QByteArray text;
+    for (int index = 0; index < functions; ++index) {
+        text += "function step" + QByteArray::number(index) + "(value) {\n";
+        text += "    var doubled = value * 2;\n";
+        text += "    if (doubled > 100) {\n";
+        text += "        return doubled - " + QByteArray::number(index) + ";\n";
+        text += "    }\n";
+        text += "    var text = 'step ' + value;\n";
+        text += "    return text.length + doubled;\n";
+        text += "}\n";
+        text += "var result" + QByteArray::number(index) + " = step" + QByteArray::number(index) + "(" +
+                QByteArray::number(index) + ");\n";
+        text += "\n";
+    }
+    return text;
+}
+
+void BM_ScriptInstanceLoad(benchmark::State &state)
+{
+    Fixture fixture;
+    fixture.write(QStringLiteral("lib/first.script"), "!!script\n" + scriptLines(10) + "!!/script\n");
+    fixture.write(QStringLiteral("lib/second.script"), "!!script\n" + scriptLines(10) + "!!/script\n");
+    // 1,000 lines: the tags and 99 ten-line functions with their calls.
+    const QString main = fixture.write(QStringLiteral("main.script"),
+                                       "!!include lib/first.script\n!!include lib/second.script\n!!script\n"
+                                           + scriptLines(99) + "var ready = true;\n\n\n\n\n\n!!/script\n");
+    for (auto _ : state) {
+        const std::shared_ptr<CXScript> script = CXScript::create(fixture.environment);
+        if (!script->load(main) || !script->prepare())
+            state.SkipWithError("the script did not load");
+    }
+}
+BENCHMARK(BM_ScriptInstanceLoad)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+#include "scripting.moc"
