@@ -202,7 +202,14 @@ bool EditorFind::replaceNext(const FindParameters &parameters)
         return false;
     const DocumentSearch search(m_editor.lines(), *matcher);
     const TextRange selection = m_editor.selection();
-    const std::optional<DocumentMatch> match = wrappingForward(search, selection.start);
+    // The caret left after the last replacement may sit on an empty match (a line end): that one was just dealt
+    // with, so the search starts one column on.
+    const bool afterOwnReplacement = m_lastReplacement && m_lastReplacement->caret == selection.start
+                                     && selection.start == selection.end
+                                     && m_lastReplacement->changeCount == m_editor.history().changeCount();
+    const std::optional<DocumentMatch> match =
+        wrappingForward(search, afterOwnReplacement ? stepPast(selection.start) : selection.start);
+    m_lastReplacement.reset();
     if (!match)
         return false;
     if (!sameRange(match->range(), selection)) {
@@ -226,6 +233,8 @@ bool EditorFind::replaceNext(const FindParameters &parameters)
     }
     if (next.match)
         select(*next.match);
+    else
+        m_lastReplacement = LastReplacement{m_editor.caret(), m_editor.history().changeCount()};
     return true;
 }
 

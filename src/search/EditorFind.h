@@ -48,8 +48,16 @@ private:
     void select(const DocumentMatch &match);
     void report(const QString &status);
 
+    struct LastReplacement
+    {
+        TextPosition caret;
+        quint64 changeCount;
+    };
+
     EditTarget &m_editor;
     EditorFeedback &m_feedback;
+    // Where Replace next left the caret when it found nothing further, while the document is unchanged since.
+    std::optional<LastReplacement> m_lastReplacement;
 };
 
 // Opens every collapsed fold that hides the line, outermost first.

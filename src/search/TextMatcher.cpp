@@ -8,7 +8,6 @@ bool hasPatternMeaning(char c)
 {
     switch (c) {
     case '^': case '$': case '.': case '[': case ']': case '(': case ')': case '|': case '?': case '+': case '*':
-    case '\\':
         return true;
     default:
         return false;
@@ -22,6 +21,11 @@ QByteArray escapedPattern(QByteArrayView text)
     QByteArray pattern;
     pattern.reserve(text.size() * 2);
     for (char c : text) {
+        // A backslash goes in a set: the compiler reads "\\t" and "\\:c" as a backslash before a tab or a macro.
+        if (c == '\\') {
+            pattern += "[\\]";
+            continue;
+        }
         if (hasPatternMeaning(c))
             pattern += '\\';
         pattern += c;
