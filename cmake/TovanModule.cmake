@@ -26,7 +26,7 @@ endfunction()
 
 # One GoogleTest executable per test folder (`<folder>_tests`); each test case becomes its own CTest entry.
 function(tovan_test_suite folder)
-  cmake_parse_arguments(ARG "" "" "DEPS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   set(name ${folder}_tests)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
   if(NOT sources)
@@ -35,7 +35,7 @@ function(tovan_test_suite folder)
   add_executable(${name} ${sources})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE tovan_test_support ${ARG_DEPS})
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TOVAN_SOURCE_DIR=${CMAKE_SOURCE_DIR};TOVAN_BIN_DIR=${TOVAN_BIN_DIR};${ARG_ENVIRONMENT}")
+  # The suites learn where the sources and the built program are from tests/support (compiled-in defaults), so
+  # a suite run by hand behaves as under CTest.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
 endfunction()

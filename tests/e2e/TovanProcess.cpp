@@ -1,6 +1,5 @@
 #include "TovanProcess.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
@@ -17,12 +16,10 @@ namespace {
 constexpr int guardMilliseconds = 60000;
 const QByteArray readyNotice = "Tovan: ready\n";
 
-// TOVAN_EXE names the program; without it, the build's layout places it in bin/ beside the suites' tests/.
+// TOVAN_EXE names the program (the test main defaults it to the one this build made).
 QString executable()
 {
-    QString path = qEnvironmentVariable("TOVAN_EXE");
-    if (path.isEmpty())
-        path = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/tovan");
+    const QString path = qEnvironmentVariable("TOVAN_EXE");
     if (!QFileInfo(path).isExecutable())
         throw std::runtime_error("cannot find the built program: set TOVAN_EXE");
     return QFileInfo(path).canonicalFilePath();
