@@ -268,14 +268,6 @@ QJSValue JsEngine::toJs(const ScriptValue &value)
     return {};
 }
 
-QJSValue JsEngine::toJsArray(std::span<const ScriptValue> values)
-{
-    QJSValue array = m_engine.newArray(quint32(values.size()));
-    for (std::size_t index = 0; index < values.size(); ++index)
-        array.setProperty(quint32(index), toJs(values[index]));
-    return array;
-}
-
 ScriptValue JsEngine::fromJs(const QJSValue &value)
 {
     if (value.isUndefined())

@@ -103,7 +103,6 @@ public:
 
     ScriptValue fromJs(const QJSValue &value);
     QJSValue toJs(const ScriptValue &value);
-    QJSValue toJsArray(std::span<const ScriptValue> values);
 
     QJSEngine &qjsEngine() { return m_engine; }
     const ScriptDispatcher &dispatcher() const { return m_dispatcher; }
