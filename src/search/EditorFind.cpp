@@ -173,8 +173,10 @@ bool EditorFind::findNext(const FindParameters &parameters)
     // An empty match at an empty selection is the one found last time: start one column on.
     TextPosition from = selection.end;
     if (selection.start == selection.end) {
-        const DocumentSearchResult here = search.forward(from);
-        if (here.match && sameRange(here.match->range(), selection))
+        RegexMatch here;
+        const QByteArrayView line = m_editor.lines().lineAt(from.line)->text();
+        if (matcher->search(line, from.character, here) == RegexStatus::Found && here.start() == from.character
+            && here.length() == 0)
             from = stepPast(from);
     }
     const std::optional<DocumentMatch> match = wrappingForward(search, from);
