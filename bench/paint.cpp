@@ -1,0 +1,66 @@
+// One screen of the editor view painted offscreen from a 1,000,000-line document scrolled to its middle: the cost
+// must follow the rows on screen, not the size of the document.
+#include "editor/SourceDoc.h"
+#include "editor/ui/SourceEdit.h"
+
+#include <QApplication>
+#include <QImage>
+#include <benchmark/benchmark.h>
+
+using namespace tovan;
+
+namespace {
+
+constexpr int kLines = 1'000'000;
+
+QApplication &application()
+{
+    static int argc = 1;
+    static char name[] = "bench_paint";
+    static char *argv[] = {name, nullptr};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication app(argc, argv);
+    return app;
+}
+
+QByteArray javaLikeText()
+{
+    static const char *const statements[] = {
+        "    int count = values.length * factor + offset;\t// %d",
+        "    String name = prefix + String.valueOf(index) + suffix; // %d",
+        "        if (result != null && result.isValid()) {",
+        "        }",
+        "    return computeTotal(items, threshold, Mode.STRICT); /* %d */",
+        "",
+    };
+    QByteArray text;
+    text.reserve(qsizetype(kLines) * 50);
+    char line[160];
+    for (int i = 0; i < kLines; ++i) {
+        const int n = std::snprintf(line, sizeof line, statements[i % 6], i);
+        text.append(line, n);
+        text.append('\n');
+    }
+    return text;
+}
+
+void BM_PaintVisible_1M(benchmark::State &state)
+{
+    application();
+    CSourceDoc document(48);
+    document.lines().assign(javaLikeText());
+    CSourceEdit view(document);
+    view.setShowLineNumbers(true);
+    view.resize(1000, 700);
+    view.goToLine(kLines / 2);
+    QImage screen(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        view.viewport()->render(&screen);
+        benchmark::DoNotOptimize(screen.constBits());
+    }
+    state.counters["rows"] = view.linesReadByLastPaint();
+}
+BENCHMARK(BM_PaintVisible_1M)->Unit(benchmark::kMicrosecond);
+
+} // namespace

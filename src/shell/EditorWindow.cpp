@@ -1,0 +1,61 @@
+#include "EditorWindow.h"
+
+#include "editor/ui/SourceEdit.h"
+
+#include <QCloseEvent>
+
+namespace tovan {
+
+EditorWindow::EditorWindow(const EditorSetup &setup, const QString &title, QWidget *parent)
+    : QMdiSubWindow(parent)
+    , m_document(std::make_unique<CSourceDoc>(setup.maxCaptionLength))
+    , m_file(*m_document, setup.services, setup.options)
+    , m_view(new CSourceEdit(*m_document, this))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    m_document->setTitle(title);
+    m_view->setShowLineNumbers(setup.showLineNumbers);
+    m_view->setAutoScrollSpeed(setup.autoScrollSpeed);
+    m_view->setTabWidth(setup.options.tabSize);
+    setWidget(m_view);
+    setFocusProxy(m_view);
+    setWindowTitle(m_document->caption());
+    connect(m_document.get(), &CEditorsDoc::captionChanged, this, &QWidget::setWindowTitle);
+    // A refused edit of a read-only document is the read-only event's to answer.
+    connect(m_view, &CSourceEdit::readOnlyEditAttempted, this, [this] { m_file.mayEdit(); });
+}
+
+EditorWindow::~EditorWindow() = default;
+
+bool EditorWindow::open(const QString &path)
+{
+    if (!m_file.read(path))
+        return false;
+    m_view->controller().setCaret({0, 0});
+    m_view->documentChanged();
+    return true;
+}
+
+void EditorWindow::showEvent(QShowEvent *event)
+{
+    QMdiSubWindow::showEvent(event);
+    m_file.setEditorVisible(true);
+}
+
+void EditorWindow::closeAnswered()
+{
+    m_answered = true;
+    close();
+}
+
+void EditorWindow::closeEvent(QCloseEvent *event)
+{
+    if (!m_answered && m_closeGuard && !m_closeGuard(*this)) {
+        event->ignore();
+        return;
+    }
+    m_file.close();
+    QMdiSubWindow::closeEvent(event);
+}
+
+} // namespace tovan

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "editor/DocumentFile.h"
+#include "editor/SourceDoc.h"
+
+#include <QMdiSubWindow>
+#include <functional>
+#include <memory>
+
+namespace tovan {
+
+class CSourceEdit;
+
+// What every editor window is made with: the settings of loading, saving and showing text.
+struct EditorSetup
+{
+    FileServices services;
+    FileOptions options;
+    int maxCaptionLength = 48;   // MaxCaptionAbbreviatedNameLength
+    bool showLineNumbers = false;
+    int autoScrollSpeed = 1;
+};
+
+// An editor window of the main window's document area: a text document, the file behind it and a view of it.
+// Its title is the document's caption, which carries the modified mark.
+class EditorWindow : public QMdiSubWindow
+{
+    Q_OBJECT
+
+public:
+    // An untitled document of one empty line.
+    EditorWindow(const EditorSetup &setup, const QString &title, QWidget *parent = nullptr);
+    ~EditorWindow() override;
+
+    // Reads a file into the document; false (reported by the loader) when it cannot be read.
+    bool open(const QString &path);
+
+    CSourceDoc &document() { return *m_document; }
+    DocumentFile &file() { return m_file; }
+    CSourceEdit &view() { return *m_view; }
+
+    // Asked before the window closes; false keeps it open. Without a guard the window closes.
+    void setCloseGuard(std::function<bool(EditorWindow &)> guard) { m_closeGuard = std::move(guard); }
+    // Closes without asking, after the question was answered elsewhere (the exit sequence).
+    void closeAnswered();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    std::unique_ptr<CSourceDoc> m_document;
+    DocumentFile m_file;
+    CSourceEdit *m_view;
+    std::function<bool(EditorWindow &)> m_closeGuard;
+    bool m_answered = false;
+};
+
+} // namespace tovan
