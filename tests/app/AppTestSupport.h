@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/OutputSink.h"
 #include "platform/ScriptedPrompt.h"
+#include "support/TestSupport.h"
 
 #include <QStringList>
 
@@ -9,13 +9,6 @@
 #include <cstdlib>
 
 namespace tovan::test {
-
-class RecordingOutput : public OutputSink
-{
-public:
-    void output(const QString &text, OutputKind) override { lines << text; }
-    QStringList lines;
-};
 
 // The real headless prompt, with its echo kept in memory so a test can read what was asked.
 class CapturedPrompt

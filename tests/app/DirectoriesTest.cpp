@@ -223,8 +223,8 @@ TEST(Directories, DamagedMasterIniIsReportedAndLeavesTheDefaults)
     RecordingOutput out;
     ASSERT_TRUE(dirs.configure(install.profile("[Workspace]\nToolsPath=FromProfile\n"), prompt.prompt(), out));
     EXPECT_EQ(dirs.tools(), install.root + "/Tools");
-    ASSERT_EQ(out.lines.size(), 1);
-    EXPECT_TRUE(out.lines[0].startsWith("Warning: "));
-    EXPECT_TRUE(out.lines[0].contains(dirs.masterIniPath()));
+    ASSERT_EQ(out.lines().size(), 1);
+    EXPECT_TRUE(out.lines()[0].startsWith("Warning: "));
+    EXPECT_TRUE(out.lines()[0].contains(dirs.masterIniPath()));
     EXPECT_EQ(tovan::test::readBytes(dirs.masterIniPath()), damaged);
 }

@@ -11,17 +11,12 @@
 #include <thread>
 
 using namespace tovan;
+using tovan::test::RecordingOutput;
 using tovan::test::readBytes;
 using tovan::test::ScratchDir;
 
 namespace {
 
-class RecordingOutput : public OutputSink
-{
-public:
-    void output(const QString &text, OutputKind) override { lines << text; }
-    QStringList lines;
-};
 
 // The bytes of a literal, without its terminating NUL.
 template <size_t N>
@@ -159,7 +154,7 @@ TEST_F(MapFileServiceTest, ReleaseAllWritesExactlyTheModifiedFiles)
     service.releaseAll();
     EXPECT_EQ(readBytes(dataFile(QStringLiteral("untouched.map"))), untouchedBytes);
     EXPECT_EQ(readBytes(dataFile(QStringLiteral("fresh.map"))), QByteArray(2, '\0')) << "a new file gets its name and terminator";
-    EXPECT_TRUE(output.lines.isEmpty());
+    EXPECT_TRUE(output.lines().isEmpty());
 
     const std::shared_ptr<MapFile> reread = get(QStringLiteral("changed"));
     EXPECT_NE(reread, changed) << "the cache was emptied";
@@ -178,9 +173,9 @@ TEST_F(MapFileServiceTest, FailedWriteIsReportedAndKeepsTheModifiedFlag)
 
     EXPECT_FALSE(map->save());
     EXPECT_TRUE(map->isModified());
-    ASSERT_EQ(output.lines.size(), 1);
-    EXPECT_TRUE(output.lines[0].startsWith(QStringLiteral("Warning: ")));
-    EXPECT_TRUE(output.lines[0].contains(dataFile(QStringLiteral("blocked.map"))));
+    ASSERT_EQ(output.lines().size(), 1);
+    EXPECT_TRUE(output.lines()[0].startsWith(QStringLiteral("Warning: ")));
+    EXPECT_TRUE(output.lines()[0].contains(dataFile(QStringLiteral("blocked.map"))));
     EXPECT_TRUE(QFileInfo(dataFile(QStringLiteral("blocked.map/inside"))).isDir());
 }
 
@@ -209,9 +204,9 @@ TEST_F(MapFileServiceTest, DeleteEmptiesTheFileInPlaceAndTheCachedObject)
     EXPECT_FALSE(QFile::exists(dataFile(QStringLiteral("never.map"))));
     QDir().mkpath(dataFile(QStringLiteral("folder.map")));
     EXPECT_FALSE(service.deleteMapFile(QStringLiteral("folder")).value());
-    ASSERT_EQ(output.lines.size(), 1);
-    EXPECT_TRUE(output.lines[0].startsWith(QStringLiteral("Warning: ")));
-    EXPECT_TRUE(output.lines[0].contains(dataFile(QStringLiteral("folder.map"))));
+    ASSERT_EQ(output.lines().size(), 1);
+    EXPECT_TRUE(output.lines()[0].startsWith(QStringLiteral("Warning: ")));
+    EXPECT_TRUE(output.lines()[0].contains(dataFile(QStringLiteral("folder.map"))));
 }
 
 TEST_F(MapFileServiceTest, DamagedFileIsOnlyRewrittenAfterAChangeAndThenKeptAside)
@@ -225,9 +220,9 @@ TEST_F(MapFileServiceTest, DamagedFileIsOnlyRewrittenAfterAChangeAndThenKeptAsid
     EXPECT_TRUE(map->isDamaged());
     EXPECT_EQ(map->lookup(QStringLiteral("a")), ScriptValue(1));
     EXPECT_FALSE(map->contains(QStringLiteral("b")));
-    ASSERT_EQ(output.lines.size(), 1);
-    EXPECT_TRUE(output.lines[0].startsWith(QStringLiteral("Warning: ")));
-    EXPECT_TRUE(output.lines[0].contains(path));
+    ASSERT_EQ(output.lines().size(), 1);
+    EXPECT_TRUE(output.lines()[0].startsWith(QStringLiteral("Warning: ")));
+    EXPECT_TRUE(output.lines()[0].contains(path));
 
     service.releaseAll();
     EXPECT_EQ(readBytes(path), damaged) << "unchanged, so not written over";

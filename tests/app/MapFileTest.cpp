@@ -10,16 +10,11 @@
 #include <cmath>
 
 using namespace tovan;
+using tovan::test::RecordingOutput;
 using tovan::test::ScratchDir;
 
 namespace {
 
-class RecordingOutput : public OutputSink
-{
-public:
-    void output(const QString &text, OutputKind) override { lines << text; }
-    QStringList lines;
-};
 
 QByteArray bytesOf(std::initializer_list<int> values)
 {
@@ -205,7 +200,7 @@ TEST_F(MapFileTest, EveryValueTypeAndRecordLengthRoundTrips)
         EXPECT_EQ(read->lookup(QStringLiteral("value %1").arg(i)), values[i]) << i;
     for (const QString &key : keys)
         EXPECT_EQ(read->lookup(key), ScriptValue(int(key.size())));
-    EXPECT_TRUE(output.lines.isEmpty());
+    EXPECT_TRUE(output.lines().isEmpty());
 }
 
 TEST_F(MapFileTest, ObjectStoredTwiceIsWrittenOnceAndReadAsOne)
@@ -308,10 +303,10 @@ TEST_F(MapFileTest, RefusesToHoldAMapFile)
     EXPECT_FALSE(map->add(QStringLiteral("m"), mapValue));
     EXPECT_FALSE(map->setValue(QStringLiteral("k"), mapValue));
     EXPECT_FALSE(map->define(QStringLiteral("m"), mapValue));
-    EXPECT_EQ(output.lines, QStringList(3, QStringLiteral("Error: Cannot add a MapFile object to a MapFile\n")));
-    output.lines.clear();
+    EXPECT_EQ(output.lines(), QStringList(3, QStringLiteral("Error: Cannot add a MapFile object to a MapFile\n")));
+    output.clear();
     EXPECT_FALSE(map->define(QStringLiteral("k"), mapValue)) << "an existing key is refused first, silently";
-    EXPECT_TRUE(output.lines.isEmpty());
+    EXPECT_TRUE(output.lines().isEmpty());
     EXPECT_EQ(map->count(), 1);
     EXPECT_EQ(map->lookup(QStringLiteral("k")), ScriptValue(1));
 }
@@ -395,12 +390,12 @@ TEST_F(MapFileTest, TruncatedFileKeepsTheEntriesBeforeTheDamage)
     const QByteArray whole = map->serialise();
 
     for (qsizetype length = 1; length < whole.size(); ++length) {
-        output.lines.clear();
+        output.clear();
         auto cut = makeMap();
         EXPECT_FALSE(cut->deserialise(whole.left(length))) << length;
-        ASSERT_EQ(output.lines.size(), 1) << length;
-        EXPECT_TRUE(output.lines[0].startsWith(QStringLiteral("Warning: ")));
-        EXPECT_TRUE(output.lines[0].contains(dir.file("test.map")));
+        ASSERT_EQ(output.lines().size(), 1) << length;
+        EXPECT_TRUE(output.lines()[0].startsWith(QStringLiteral("Warning: ")));
+        EXPECT_TRUE(output.lines()[0].contains(dir.file("test.map")));
         for (const QString key : {QStringLiteral("one"), QStringLiteral("three")})
             if (cut->contains(key))
                 EXPECT_EQ(cut->lookup(key), map->lookup(key)) << length;
@@ -425,12 +420,12 @@ TEST_F(MapFileTest, DamagedObjectRecordsEndReading)
         bytesOf({1, 0, 0, 0, 0xFF, 0xFF, 1, 0, 10, 0}) + "CXTestNode" + bytesOf({0, 0xFF, 0xFF, 0xFF, 0x7F}), // a huge count
     };
     for (const QByteArray &tail : damaged) {
-        output.lines.clear();
+        output.clear();
         auto map = makeMap();
         EXPECT_FALSE(map->deserialise(before + tail + bytesOf({1, 'c', 0, 0, 0}))) << tail.toHex().constData();
         EXPECT_EQ(map->count(), 1);
         EXPECT_EQ(map->lookup(QStringLiteral("a")), ScriptValue(1));
-        EXPECT_EQ(output.lines.size(), 1);
+        EXPECT_EQ(output.lines().size(), 1);
     }
 
     // Nesting deeper than the reader follows is damage, not a stack overflow.
@@ -448,22 +443,22 @@ TEST_F(MapFileTest, ValuesWithoutPayloadAreLeftOutWithAWarning)
     EXPECT_TRUE(map->deserialise(bytes));
     EXPECT_EQ(map->count(), 1);
     EXPECT_EQ(map->lookup(QStringLiteral("b")), ScriptValue(2));
-    ASSERT_EQ(output.lines.size(), 2);
-    EXPECT_TRUE(output.lines[0].startsWith(QStringLiteral("Warning: ")));
-    EXPECT_TRUE(output.lines[0].contains(QStringLiteral("0x2003")));
-    EXPECT_TRUE(output.lines[0].contains(QStringLiteral("\"a\"")));
-    EXPECT_TRUE(output.lines[1].contains(QStringLiteral("0x000e")));
+    ASSERT_EQ(output.lines().size(), 2);
+    EXPECT_TRUE(output.lines()[0].startsWith(QStringLiteral("Warning: ")));
+    EXPECT_TRUE(output.lines()[0].contains(QStringLiteral("0x2003")));
+    EXPECT_TRUE(output.lines()[0].contains(QStringLiteral("\"a\"")));
+    EXPECT_TRUE(output.lines()[1].contains(QStringLiteral("0x000e")));
 
     // Inside an object the unreadable element reads as empty and the object stays.
     const QByteArray nested = bytesOf({0, 1, 'n', 9, 0, 1, 0, 0, 0, 0xFF, 0xFF, 1, 0, 10, 0}) + "CXTestNode"
         + bytesOf({0, 2, 0, 0, 0, 0x03, 0x20, 3, 0, 4, 0, 0, 0, 0});
-    output.lines.clear();
+    output.clear();
     auto withNode = makeMap();
     EXPECT_TRUE(withNode->deserialise(nested));
     ASSERT_NE(asNode(withNode->lookup(QStringLiteral("n"))), nullptr);
     EXPECT_EQ(asNode(withNode->lookup(QStringLiteral("n")))->children,
               (std::vector<ScriptValue>{ScriptValue(), ScriptValue(4)}));
-    EXPECT_EQ(output.lines.size(), 1);
+    EXPECT_EQ(output.lines().size(), 1);
 }
 
 TEST_F(MapFileTest, EntryWithAnEmptyKeyIsNotWrittenAsATerminator)
@@ -474,8 +469,8 @@ TEST_F(MapFileTest, EntryWithAnEmptyKeyIsNotWrittenAsATerminator)
     const auto read = reread(map->serialise());
     EXPECT_EQ(read->count(), 1);
     EXPECT_EQ(read->lookup(QStringLiteral("after")), ScriptValue(2));
-    ASSERT_EQ(output.lines.size(), 1);
-    EXPECT_TRUE(output.lines[0].startsWith(QStringLiteral("Warning: ")));
+    ASSERT_EQ(output.lines().size(), 1);
+    EXPECT_TRUE(output.lines()[0].startsWith(QStringLiteral("Warning: ")));
 }
 
 TEST_F(MapFileTest, EmptyFileIsAnEmptyMapAndNotDamage)
@@ -485,5 +480,5 @@ TEST_F(MapFileTest, EmptyFileIsAnEmptyMapAndNotDamage)
     ASSERT_TRUE(map->load());
     EXPECT_FALSE(map->isDamaged());
     EXPECT_EQ(map->count(), 0);
-    EXPECT_TRUE(output.lines.isEmpty());
+    EXPECT_TRUE(output.lines().isEmpty());
 }

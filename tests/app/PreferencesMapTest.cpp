@@ -10,17 +10,12 @@
 #include <QStringList>
 
 using namespace tovan;
+using tovan::test::RecordingOutput;
 using tovan::test::readBytes;
 using tovan::test::ScratchDir;
 
 namespace {
 
-class RecordingOutput : public OutputSink
-{
-public:
-    void output(const QString &text, OutputKind) override { lines << text; }
-    QStringList lines;
-};
 
 struct KeyedSetting
 {
@@ -99,7 +94,7 @@ TEST(PreferencesMap, FreshSyncWritesEveryKeyWithTheCurrentSetting)
     const std::shared_ptr<MapFile> reopened = data.preferencesMap();
     EXPECT_FALSE(synchronisePreferences(data.service, preferences).redrawNeeded());
     EXPECT_FALSE(reopened->isModified());
-    EXPECT_TRUE(data.output.lines.isEmpty());
+    EXPECT_TRUE(data.output.lines().isEmpty());
 }
 
 TEST(PreferencesMap, EachKeySetsItsOwnSettingAndReportsWhatNeedsRedrawing)
@@ -184,7 +179,7 @@ TEST(PreferencesMap, DamagedMapIsReadButNeverWrittenOverWithDefaults)
     EXPECT_TRUE(preferences.showLineNumbers);
     EXPECT_TRUE(changes.showLineNumbers);
     EXPECT_EQ(data.preferencesMap()->count(), 1);
-    EXPECT_EQ(data.output.lines.size(), 1);
+    EXPECT_EQ(data.output.lines().size(), 1);
 
     data.service.releaseAll();
     EXPECT_EQ(readBytes(path), damaged);

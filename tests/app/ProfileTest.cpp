@@ -21,7 +21,7 @@ TEST(Profile, ReadsIntegersStringsAndDefaults)
     EXPECT_EQ(profile.readInt("TabInfo", "Missing", 7), 7);
     EXPECT_EQ(profile.readInt("Preferences", "WorkingDirectoryPath", 9), 9);
     EXPECT_EQ(profile.readString("Preferences", "WorkingDirectoryPath"), "/home/a b");
-    EXPECT_TRUE(out.lines.isEmpty());
+    EXPECT_TRUE(out.lines().isEmpty());
 }
 
 TEST(Profile, SaveRoundTripsAndReplacesAtomically)
@@ -70,14 +70,14 @@ TEST(Profile, DamagedFileIsReportedAndNeverOverwritten)
         RecordingOutput out;
         EXPECT_FALSE(profile.load(out));
         EXPECT_TRUE(profile.isDamaged());
-        ASSERT_EQ(out.lines.size(), 1);
-        EXPECT_TRUE(out.lines[0].startsWith("Warning: "));
-        EXPECT_TRUE(out.lines[0].contains(path));
+        ASSERT_EQ(out.lines().size(), 1);
+        EXPECT_TRUE(out.lines()[0].startsWith("Warning: "));
+        EXPECT_TRUE(out.lines()[0].contains(path));
         EXPECT_EQ(profile.readInt("TabInfo", "TabSize", 2), 2);
 
         profile.writeInt("TabInfo", "TabSize", 5);
         EXPECT_FALSE(profile.save(out));
-        EXPECT_EQ(out.lines.size(), 1);
+        EXPECT_EQ(out.lines().size(), 1);
         EXPECT_EQ(tovan::test::readBytes(path), bytes);
     }
 }
@@ -98,6 +98,6 @@ TEST(Profile, UnwritableFolderIsReported)
     RecordingOutput out;
     profile.writeInt("A", "B", 1);
     EXPECT_FALSE(profile.save(out));
-    ASSERT_EQ(out.lines.size(), 1);
-    EXPECT_TRUE(out.lines[0].startsWith("Warning: cannot write"));
+    ASSERT_EQ(out.lines().size(), 1);
+    EXPECT_TRUE(out.lines()[0].startsWith("Warning: cannot write"));
 }

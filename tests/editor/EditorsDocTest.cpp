@@ -2,18 +2,15 @@
 #include "platform/OutputSink.h"
 
 #include <QStringList>
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 using namespace tovan;
+using tovan::test::RecordingOutput;
 
 namespace {
 
-class RecordingOutput : public OutputSink
-{
-public:
-    void output(const QString &text, OutputKind) override { lines << text; }
-    QStringList lines;
-};
 
 } // namespace
 
@@ -85,14 +82,14 @@ TEST(SourceDoc, TextRequestsRefuseMissingLinesAndTraceWhenAsked)
     EXPECT_TRUE(doc.isModified());
 
     EXPECT_FALSE(doc.getText({{0, 0}, {2, 0}}));
-    EXPECT_TRUE(output.lines.isEmpty());   // tracing is off
+    EXPECT_TRUE(output.lines().isEmpty());   // tracing is off
 
     doc.setTracing(true);
     EXPECT_FALSE(doc.getText({{-1, 0}, {1, 0}}));
     EXPECT_FALSE(doc.getText({{1, 0}, {0, 0}}));
     EXPECT_FALSE(doc.deleteText({{0, 0}, {5, 0}}));
     EXPECT_FALSE(doc.replaceText({{3, 0}, {1, 0}}, "x"));
-    EXPECT_EQ(output.lines, (QStringList{"Trace: OnGetText - invalid line number(s)\r\n",
+    EXPECT_EQ(output.lines(), (QStringList{"Trace: OnGetText - invalid line number(s)\r\n",
                                          "Trace: GetText - end line number less than start line number\r\n",
                                          "Trace: OnDeleteText - invalid line number(s)\r\n",
                                          "Trace: OnReplaceText - invalid line number(s)\r\n"}));

@@ -6,21 +6,11 @@
 #include <gtest/gtest.h>
 
 using namespace tovan;
+using tovan::test::RecordingOutput;
 using tovan::test::ScratchDir;
 
 namespace {
 
-class RecordingOutput : public OutputSink
-{
-public:
-    void output(const QString &text, OutputKind kind) override
-    {
-        lines << text;
-        kinds.push_back(kind);
-    }
-    QStringList lines;
-    std::vector<OutputKind> kinds;
-};
 
 // A Tools folder in a scratch directory, with the parser's tables and output.
 class ParseScriptTest : public ::testing::Test
@@ -65,8 +55,8 @@ TEST_F(ParseScriptTest, ReadsEveryTagAndKeepsCrLfContent)
                                "!!include\tsub/part.script\n");
     write("sub/part.script", "!!script\nvar c;\n!!/script\n");
 
-    ASSERT_TRUE(parse(path)) << output.lines.join('\n').toStdString();
-    EXPECT_TRUE(output.lines.isEmpty());
+    ASSERT_TRUE(parse(path)) << output.lines().join('\n').toStdString();
+    EXPECT_TRUE(output.lines().isEmpty());
     EXPECT_EQ(result.fileName(), path);
     EXPECT_EQ(result.language(), "JScript");
     EXPECT_EQ(result.scriptText(), "var a = 1;\r\n  \r\n!! = not a tag\r\nvar b = 2;\r\n");
@@ -125,7 +115,7 @@ TEST_F(ParseScriptTest, ParameterSyntax)
         EXPECT_EQ(fresh.parameters.constBegin().key(), c.name);
         EXPECT_EQ(fresh.parameters.constBegin().value(), c.value);
     }
-    EXPECT_TRUE(output.lines.isEmpty());
+    EXPECT_TRUE(output.lines().isEmpty());
 }
 
 TEST_F(ParseScriptTest, LaterParametersAndDataBlocksReplaceEarlierOnes)
@@ -197,15 +187,14 @@ TEST_F(ParseScriptTest, ErrorsAreReportedWithFileAndLine)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
-        output.lines.clear();
-        output.kinds.clear();
+        output.clear();
         const QString path = write("error.script", c.text);
         EXPECT_FALSE(parse(path));
         QStringList expected;
         for (const QString &entry : c.expected)
             expected << located(path, entry.section('|', 0, 0).toInt(), entry.section('|', 1));
-        EXPECT_EQ(output.lines.join('\n').toStdString(), expected.join('\n').toStdString());
-        for (const OutputKind kind : output.kinds)
+        EXPECT_EQ(output.lines().join('\n').toStdString(), expected.join('\n').toStdString());
+        for (const OutputKind kind : output.kinds())
             EXPECT_EQ(kind, OutputKind::ParserLine);
     }
 }
@@ -214,7 +203,7 @@ TEST_F(ParseScriptTest, ReadingStopsAfterTheFirstError)
 {
     const QString path = write("stop.script", "!!param before = 1\n!!/data\n!!param after = 2\n!!/script\n");
     EXPECT_FALSE(parse(path));
-    EXPECT_EQ(output.lines, QStringList{located(path, 2, "Missing 'data' tag.")});
+    EXPECT_EQ(output.lines(), QStringList{located(path, 2, "Missing 'data' tag.")});
     EXPECT_EQ(tables.parameters.value("before"), "1");
     EXPECT_FALSE(tables.parameters.contains("after"));
 }
@@ -233,14 +222,14 @@ TEST_F(ParseScriptTest, LineLengthLimitCountsTheLineEndAsOneCharacter)
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.length << " characters, line end "
                                         << QByteArray(c.lineEnd).toHex().constData());
-        output.lines.clear();
+        output.clear();
         const QString path = write("long.script", "!!script\n" + QByteArray(c.length, 'x') + c.lineEnd);
         EXPECT_FALSE(parse(path));
         QStringList expected;
         if (!c.accepted)
             expected << located(path, 2, "Line too long.  Maximum length is 4095 characters.");
         expected << located(path, 2, "Missing '/script' tag.");
-        EXPECT_EQ(output.lines, expected);
+        EXPECT_EQ(output.lines(), expected);
         // A long line is kept as far as it was read; reading stops there.
         EXPECT_EQ(result.scriptText(), QString(std::min(c.length, 4095), u'x') + "\r\n");
     }
@@ -254,7 +243,7 @@ TEST_F(ParseScriptTest, NestedIncludesWriteIntoOneTableInTagOrder)
     write("second.script", "!!param shared = second\n");
     const QString path = write("Scripts/main.script", "!!include /Lib/first.script\n!!include 'second.script'\n"
                                                       "!!param last = 3\n");
-    ASSERT_TRUE(parse(path)) << output.lines.join('\n').toStdString();
+    ASSERT_TRUE(parse(path)) << output.lines().join('\n').toStdString();
     EXPECT_EQ(tables.parameters.value("shared"), "second");
     EXPECT_EQ(tables.parameters.value("fromFirst"), "1");
     EXPECT_EQ(tables.parameters.value("fromDeeper"), "2");
@@ -284,7 +273,7 @@ TEST_F(ParseScriptTest, IncludesResolveOnlyBelowTheToolsFolder)
 
     EXPECT_FALSE(parsed);
     const QString notBelowTools = quoted(toolsFile("here.script")) + " is not a valid script file";
-    EXPECT_EQ(output.lines, QStringList{located(path, 2, notBelowTools)});
+    EXPECT_EQ(output.lines(), QStringList{located(path, 2, notBelowTools)});
     EXPECT_EQ(tables.parameters.keys(), QStringList{"right"});
 }
 
@@ -295,7 +284,7 @@ TEST_F(ParseScriptTest, ErrorsInIncludesNameTheIncludedFileAndStopTheIncluder)
     const QString path = write("outer.script", "!!param x = 1\n!!include middle.script\n!!param after = 2\n");
 
     EXPECT_FALSE(parse(path));
-    EXPECT_EQ(output.lines, (QStringList{located(toolsFile("inner.script"), 3, "Language \"basic\" not recognized"),
+    EXPECT_EQ(output.lines(), (QStringList{located(toolsFile("inner.script"), 3, "Language \"basic\" not recognized"),
                                          located(toolsFile("middle.script"), 2, "Missing '/script' tag.")}));
     EXPECT_FALSE(tables.parameters.contains("after"));
     // The failed include is still kept, with its own failed include.
@@ -309,13 +298,13 @@ TEST_F(ParseScriptTest, IncludeCyclesAreErrors)
     const QString self = write("self.script", "!!param a = 1\n!!include self.script\n");
     EXPECT_FALSE(parse(self));
     const QString selfCycle = "Recursive include of " + quoted(toolsFile("self.script")) + '.';
-    EXPECT_EQ(output.lines, QStringList{located(self, 2, selfCycle)});
+    EXPECT_EQ(output.lines(), QStringList{located(self, 2, selfCycle)});
 
-    output.lines.clear();
+    output.clear();
     write("b.script", "\n!!include ./a.script\n");
     const QString a = write("a.script", "!!include b.script\n");
     EXPECT_FALSE(parse(a));
-    EXPECT_EQ(output.lines, QStringList{located(toolsFile("b.script"), 2,
+    EXPECT_EQ(output.lines(), QStringList{located(toolsFile("b.script"), 2,
                                                 "Recursive include of " + quoted(toolsFile("./a.script")) + '.')});
 }
 
@@ -325,7 +314,7 @@ TEST_F(ParseScriptTest, SharedIncludesAreNotCycles)
     write("left.script", "!!include common.script\n");
     write("right.script", "!!include common.script\n");
     const QString path = write("top.script", "!!include left.script\n!!include right.script\n!!include left.script\n");
-    ASSERT_TRUE(parse(path)) << output.lines.join('\n').toStdString();
+    ASSERT_TRUE(parse(path)) << output.lines().join('\n').toStdString();
     EXPECT_EQ(result.includedFiles().size(), 3u);
     EXPECT_EQ(tables.parameters.value("common"), "yes");
 }
@@ -335,10 +324,10 @@ TEST_F(ParseScriptTest, UnreadableFileIsAFailure)
     QDir(tools.path()).mkdir("folder.script");
     for (const QString &path : {toolsFile("missing.script"), toolsFile("folder.script")}) {
         SCOPED_TRACE(path.toStdString());
-        output.lines.clear();
+        output.clear();
         EXPECT_FALSE(parse(path));
-        ASSERT_EQ(output.lines.size(), 1);
-        EXPECT_TRUE(output.lines[0].startsWith(located(path, 0, "Unable to read script file (")));
+        ASSERT_EQ(output.lines().size(), 1);
+        EXPECT_TRUE(output.lines()[0].startsWith(located(path, 0, "Unable to read script file (")));
         EXPECT_TRUE(result.scriptText().isEmpty());
     }
 }

@@ -27,31 +27,6 @@ inline void PrintTo(const QStringList &list, std::ostream *out)
 
 namespace tovan::test {
 
-// Output lines as the panel would receive them, from any thread.
-class RecordingOutput final : public OutputSink
-{
-public:
-    void output(const QString &text, OutputKind) override
-    {
-        std::lock_guard lock(m_mutex);
-        m_lines << text;
-    }
-    QStringList lines() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_lines;
-    }
-    QString joined() const { return lines().join(u'|'); }
-    void clear()
-    {
-        std::lock_guard lock(m_mutex);
-        m_lines.clear();
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    QStringList m_lines;
-};
 
 class RecordingPrompt final : public Prompt
 {

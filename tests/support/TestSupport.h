@@ -1,8 +1,13 @@
 #pragma once
 
+#include "platform/OutputSink.h"
+
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
+#include <mutex>
+#include <vector>
 
 namespace tovan::test {
 
@@ -21,5 +26,39 @@ private:
 };
 
 QByteArray readBytes(const QString &path);
+
+// Output lines as the panel would receive them, from any thread.
+class RecordingOutput final : public OutputSink
+{
+public:
+    void output(const QString &text, OutputKind kind) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_lines << text;
+        m_kinds.push_back(kind);
+    }
+    QStringList lines() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_lines;
+    }
+    std::vector<OutputKind> kinds() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_kinds;
+    }
+    QString joined() const { return lines().join(u'|'); }
+    void clear()
+    {
+        std::lock_guard lock(m_mutex);
+        m_lines.clear();
+        m_kinds.clear();
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    QStringList m_lines;
+    std::vector<OutputKind> m_kinds;
+};
 
 } // namespace tovan::test

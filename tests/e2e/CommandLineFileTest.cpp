@@ -1,0 +1,37 @@
+#include "TovanProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+using tovan::test::readBytes;
+using tovan::test::TovanProcess;
+
+// The real program opens the file named on its command line in an editor window; an unchanged document is not
+// offered for saving at exit and its file is left exactly as it was.
+TEST(CommandLineFile, OpensTheNamedFileAndLeavesItUntouchedAtExit)
+{
+    TovanProcess tovan;
+    const QByteArray bytes = "caf\xE9\r\nline two\nno final break";
+    const QString path = tovan.writeBelowRoot("Documents/named.txt", bytes);
+    tovan.start({path});
+    ASSERT_TRUE(tovan.waitUntilReady()) << tovan.standardError().toStdString();
+    tovan.sendSignal(SIGTERM);
+    ASSERT_TRUE(tovan.waitForExit());
+    EXPECT_EQ(tovan.exitCode(), 0);
+    EXPECT_TRUE(tovan.prompts().isEmpty()) << tovan.prompts().join(u'\n').toStdString();
+    EXPECT_EQ(readBytes(path), bytes);
+}
+
+TEST(CommandLineFile, AFileThatCannotBeOpenedIsReportedAndStartUpGoesOn)
+{
+    TovanProcess tovan;
+    const QString missing = tovan.scratchPath("missing/nothing.txt");
+    tovan.start({missing});
+    ASSERT_TRUE(tovan.waitUntilReady()) << tovan.standardError().toStdString();
+    ASSERT_EQ(tovan.prompts().size(), 1);
+    EXPECT_TRUE(tovan.prompts().first().startsWith(QStringLiteral("Cannot open the file \"") + missing));
+    tovan.sendSignal(SIGTERM);
+    ASSERT_TRUE(tovan.waitForExit());
+    EXPECT_EQ(tovan.exitCode(), 0);
+}

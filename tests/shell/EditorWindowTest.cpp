@@ -1,0 +1,146 @@
+// The File and Edit menus of the real main window over real files, driven by key events through the event loop
+// and the window's shortcuts. Only the file dialogs are answered from the test, since no user can click them here.
+#include "editor_ui/KeyInput.h"
+
+#include "editor/ui/SourceEdit.h"
+#include "platform/OutputSink.h"
+#include "platform/ScriptedPrompt.h"
+#include "shell/EditCommands.h"
+#include "shell/FileChooser.h"
+#include "shell/FileCommands.h"
+#include "shell/MainFrame.h"
+#include "support/TestSupport.h"
+
+#include <QMdiArea>
+#include <QMenuBar>
+#include <gtest/gtest.h>
+
+namespace tovan::test {
+namespace {
+
+class AnsweringChooser final : public FileChooser
+{
+public:
+    QStringList chooseFilesToOpen(QWidget *) override { return filesToOpen; }
+    std::optional<SaveAsChoice> chooseSaveAsTarget(QWidget *, const QString &proposed, LineEndFormat current) override
+    {
+        proposals << proposed;
+        presetFormats << current;
+        return saveAs;
+    }
+
+    QStringList filesToOpen;
+    std::optional<SaveAsChoice> saveAs;
+    QStringList proposals;
+    std::vector<LineEndFormat> presetFormats;
+};
+
+class EditorWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        files.addTo(*frame.menuBar()->addMenu(QStringLiteral("&File")));
+        edits.addTo(*frame.menuBar()->addMenu(QStringLiteral("&Edit")));
+        QObject::connect(&frame.mdiArea(), &QMdiArea::subWindowActivated, &edits, [this] { edits.watch(view()); });
+        frame.show();
+        frame.activateWindow();
+        QCoreApplication::processEvents();
+    }
+
+    CSourceEdit *view() const
+    {
+        EditorWindow *window = files.activeEditor();
+        return window ? &window->view() : nullptr;
+    }
+    void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { pressKey(view(), key, modifiers); }
+
+    ScratchDir scratch;
+    StderrOutput output;
+    QStringList answers;
+    ScriptedPrompt prompt{answers, stderr};
+    AnsweringChooser chooser;
+    CMainFrame frame;
+    FileCommands files{frame.mdiArea(), EditorSetup{FileServices{output, prompt}, FileOptions{}}, chooser};
+    EditCommands edits{[this] { return view(); }};
+};
+
+TEST_F(EditorWindowTest, TypedTextIsSavedByTheShortcutInTheFileFormat)
+{
+    const QString path = scratch.write("notes.txt", "first\nsecond\n");
+    EditorWindow *window = files.openFile(path);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->windowTitle(), window->document().caption());
+
+    key(Qt::Key_End);
+    typeKeys(view(), QStringLiteral(" line"));
+    key(Qt::Key_Return);
+    typeKeys(view(), QStringLiteral("\u00E9"));
+    EXPECT_TRUE(window->windowTitle().endsWith(u'*'));
+    key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(readBytes(path), "first line\n\xC3\xA9\nsecond\n");   // the file's own line ends, UTF-8 text
+    EXPECT_FALSE(window->windowTitle().endsWith(u'*'));
+
+    // Undo through the window's shortcut, with the label the Edit menu shows.
+    QAction *undo = frame.menuBar()->actions().at(1)->menu()->actions().at(0);
+    EXPECT_EQ(undo->text(), QStringLiteral("&Undo Typing"));
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(undo->text(), QStringLiteral("&Undo Insert New Line"));
+    key(Qt::Key_Z, Qt::ControlModifier);
+    key(Qt::Key_A, Qt::ControlModifier);
+    key(Qt::Key_C, Qt::ControlModifier);
+    key(Qt::Key_End, Qt::ControlModifier);
+    key(Qt::Key_Return);
+    key(Qt::Key_V, Qt::ControlModifier);
+    key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(readBytes(path), "first line\nsecond\nfirst line\nsecond\n");
+}
+
+TEST_F(EditorWindowTest, UntitledDocumentIsSavedAsInTheChosenLineEndFormat)
+{
+    EditorWindow *window = files.newDocument();
+    typeKeys(view(), QStringLiteral("a"));
+    key(Qt::Key_Return);
+    typeKeys(view(), QStringLiteral("b"));
+
+    const QString target = scratch.file("saved.txt");
+    chooser.saveAs = SaveAsChoice{target, LineEndFormat::Unix};
+    key(Qt::Key_S, Qt::ControlModifier);   // no path yet: Save goes through Save As
+    ASSERT_EQ(chooser.proposals.size(), 1);
+    EXPECT_EQ(chooser.proposals.first(), window->document().title() + QStringLiteral(".txt"));
+    EXPECT_EQ(readBytes(target), "a\nb\n");
+    EXPECT_EQ(window->document().path(), target);
+
+    chooser.saveAs = SaveAsChoice{scratch.file("mac.txt"), LineEndFormat::Macintosh};
+    EXPECT_TRUE(files.saveAs(*window));
+    EXPECT_EQ(readBytes(scratch.file("mac.txt")), "a\rb\r");
+    EXPECT_EQ(chooser.presetFormats.back(), LineEndFormat::Unix);
+}
+
+TEST_F(EditorWindowTest, ClosingAModifiedDocumentAsksAndCancelKeepsIt)
+{
+    const QString path = scratch.write("keep.txt", "x\r\n");
+    files.openFile(path);
+    typeKeys(view(), QStringLiteral("y"));
+
+    answers = {QStringLiteral("cancel"), QStringLiteral("no"), QStringLiteral("yes")};
+    prompt = ScriptedPrompt(answers, stderr);
+    EXPECT_FALSE(files.saveModifiedDocuments());
+    ASSERT_TRUE(files.activeEditor());
+    EXPECT_EQ(readBytes(path), "x\r\n");
+
+    EXPECT_TRUE(files.saveModifiedDocuments());   // No: closed unsaved
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(frame.mdiArea().subWindowList().isEmpty());
+    EXPECT_EQ(readBytes(path), "x\r\n");
+
+    // Opening the same file twice shows one window; Yes saves on close.
+    EditorWindow *window = files.openFile(path);
+    EXPECT_EQ(files.openFile(path), window);
+    typeKeys(view(), QStringLiteral("z"));
+    window->close();
+    EXPECT_EQ(readBytes(path), "zx\r\n");
+}
+
+} // namespace
+} // namespace tovan::test
