@@ -13,7 +13,7 @@ packages=(
   clang libclang-rt-14-dev
 )
 if [[ "${1:-}" == "bench" ]]; then
-  packages+=(openjdk-17-source ripgrep)
+  packages+=(openjdk-17-source ripgrep unzip)
 fi
 
 missing=()

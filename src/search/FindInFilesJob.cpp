@@ -53,7 +53,10 @@ public:
           m_subFolders(request.searchSubFolders)
     {
         for (const QString &mask : request.fileTypes.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-            const QByteArray trimmed = QFile::encodeName(mask.trimmed());
+            QByteArray trimmed = QFile::encodeName(mask.trimmed());
+            // "*.*" is how the default mask says "all files"; names without a dot (Makefile) belong to it too.
+            if (trimmed == "*.*")
+                trimmed = "*";
             if (!trimmed.isEmpty())
                 m_masks.push_back(trimmed);
         }

@@ -68,17 +68,19 @@ TEST_F(FindInFilesJobTest, ReportsEachMatchingLineOnceAndCountsThem)
     scratch.write("A.java", "class A {\r\n  int needle; // needle twice\r\n}\r\n");
     scratch.write("notes.TXT", "old\rneedle in a CR file\rend");
     scratch.write("skip.c", "needle");
+    scratch.write("Makefile", "needle:\n");
     scratch.write("sub/B.java", "needle\n");
     const FindInFilesResult result = run({.findWhat = "needle", .fileTypes = "*.java; *.txt;*.*"});
     EXPECT_EQ(output.lines(), (QStringList{
                                   "Searching for 'needle'...",
                                   located("A.java", 2, "  int needle; // needle twice"),
+                                  located("Makefile", 1, "needle:"),
                                   located("notes.TXT", 2, "needle in a CR file"),
                                   located("skip.c", 1, "needle"),
                                   located("sub/B.java", 1, "needle"),
-                                  "Found 4 occurrence(s)",
+                                  "Found 5 occurrence(s)",
                               }));
-    EXPECT_EQ(result.matchingLines, 4);
+    EXPECT_EQ(result.matchingLines, 5);
     EXPECT_FALSE(result.stopped);
 }
 
