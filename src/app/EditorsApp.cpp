@@ -4,14 +4,21 @@
 #include "app/MapFileService.h"
 #include "app/PreferencesMap.h"
 #include "app/ProcessLocale.h"
+#include "editor/ui/SourceEdit.h"
 #include "platform/ScriptedPrompt.h"
 #include "platform/TerminationSignals.h"
+#include "shell/EditCommands.h"
+#include "shell/FileChooser.h"
+#include "shell/FileCommands.h"
 #include "shell/MainFrame.h"
 #include "shell/MessageBoxPrompt.h"
 
 #include <QAbstractEventDispatcher>
 #include <QDir>
 #include <QFileInfo>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QStatusBar>
 
 #include <cstdio>
 
@@ -196,6 +203,30 @@ void CEditorsApp::createMainWindow()
 {
     m_mainFrame = std::make_unique<CMainFrame>();
     m_mainFrame->setCloseGuard([this] { return runExitSequence(); });
+    createEditorMenus();
+}
+
+void CEditorsApp::createEditorMenus()
+{
+    FileServices services{*m_output, *m_prompt};
+    services.showStatus = [this](const QString &text) { m_mainFrame->statusBar()->showMessage(text); };
+    FileOptions options;
+    options.tabSize = m_settings.tabSize;
+    options.convertEntireLine = m_settings.convertEntireLine != 0;
+    options.openConversion = m_settings.openConversion;
+    options.saveConversion = m_settings.saveConversion;
+    options.badCharacterCode = char(m_settings.badCharacter);
+    options.preferences = m_preferences;
+    const EditorSetup setup{services, options, m_settings.maxCaptionAbbreviatedNameLength,
+                            m_preferences.showLineNumbers, m_settings.autoExtendedScrollSpeed};
+
+    m_fileChooser = std::make_unique<FileDialogChooser>();
+    m_fileCommands = new FileCommands(m_mainFrame->mdiArea(), setup, *m_fileChooser, m_mainFrame.get());
+    m_fileCommands->addTo(*m_mainFrame->menuBar()->addMenu(QStringLiteral("&File")));
+    m_editCommands = new EditCommands([this] { return m_fileCommands->activeView(); }, m_mainFrame.get());
+    m_editCommands->addTo(*m_mainFrame->menuBar()->addMenu(QStringLiteral("&Edit")));
+    connect(&m_mainFrame->mdiArea(), &QMdiArea::subWindowActivated, m_editCommands,
+            [this] { m_editCommands->watch(m_fileCommands->activeView()); });
 }
 
 void CEditorsApp::buildWorkspaceTabs()
@@ -230,7 +261,12 @@ void CEditorsApp::runOnStartup()
 
 bool CEditorsApp::actOnCommandLine()
 {
-    // Filled in by the command channel and the editors; the request is kept in commandLine() until then.
+    // The command channel and the other shell commands are filled in later; the request stays in commandLine().
+    if (m_commandLine.shellCommand == CommandLineRequest::ShellCommand::Open && !m_commandLine.fileName.isEmpty()) {
+        EditorWindow *window = m_fileCommands->openFile(m_commandLine.fileName);
+        if (window && m_commandLine.row > 0)
+            window->view().goToLine(m_commandLine.row);
+    }
     return true;
 }
 
@@ -324,8 +360,7 @@ void CEditorsApp::runCloseFileScripts()
 
 bool CEditorsApp::saveModifiedDocuments()
 {
-    // Filled in by the editors; false when the user cancels.
-    return true;
+    return m_fileCommands->saveModifiedDocuments();
 }
 
 void CEditorsApp::releaseDocumentTypeObjects()

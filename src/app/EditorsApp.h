@@ -19,6 +19,9 @@
 namespace tovan {
 
 class CMainFrame;
+class EditCommands;
+class FileChooser;
+class FileCommands;
 class MapFileService;
 class TerminationSignals;
 
@@ -68,6 +71,7 @@ private:
     void createDocumentManager();
     void readDefaultExtension();
     void createMainWindow();
+    void createEditorMenus();
     void buildWorkspaceTabs();
     void showMainWindow();
     void showSplash();
@@ -118,6 +122,9 @@ private:
     ManualResetEvent m_shutdown;
     TerminationSignals *m_termination = nullptr;
     std::unique_ptr<CMainFrame> m_mainFrame;
+    std::unique_ptr<FileChooser> m_fileChooser;
+    FileCommands *m_fileCommands = nullptr;   // owned by the main window
+    EditCommands *m_editCommands = nullptr;
 
     bool m_handedOff = false;
     bool m_startupFailed = false;

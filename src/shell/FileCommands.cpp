@@ -57,6 +57,12 @@ EditorWindow *FileCommands::activeEditor() const
     return qobject_cast<EditorWindow *>(m_area.activeSubWindow());
 }
 
+CSourceEdit *FileCommands::activeView() const
+{
+    EditorWindow *window = activeEditor();
+    return window ? &window->view() : nullptr;
+}
+
 EditorWindow *FileCommands::addWindow(EditorWindow *window)
 {
     window->setCloseGuard([this](EditorWindow &closing) { return mayClose(closing); });

@@ -23,6 +23,7 @@ public:
     void addTo(QMenu &menu);
 
     EditorWindow *activeEditor() const;
+    CSourceEdit *activeView() const;
     EditorWindow *newDocument();
     // Opens a file, or brings forward the window that already shows it; null when it cannot be read.
     EditorWindow *openFile(const QString &path);

@@ -1,12 +1,15 @@
 #include "MainFrame.h"
 
 #include <QCloseEvent>
+#include <QMdiArea>
 
 namespace tovan {
 
 CMainFrame::CMainFrame(QWidget *parent)
     : QMainWindow(parent)
+    , m_mdiArea(new QMdiArea(this))
 {
+    setCentralWidget(m_mdiArea);
     // Later instances and end-to-end tests find the running window by this name.
     setObjectName(QStringLiteral("Tovan3Window"));
     resize(1000, 700);

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+class QMdiArea;
+
 namespace tovan {
 
 // The main window: frame of the editor windows and the panels. Whether a close request goes through is not its
@@ -20,11 +22,15 @@ public:
     // The title text before any document caption.
     void setBaseTitle(const QString &title);
 
+    // The document area that holds the editor windows.
+    QMdiArea &mdiArea() const { return *m_mdiArea; }
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
     std::function<bool()> m_closeGuard;
+    QMdiArea *m_mdiArea;
 };
 
 } // namespace tovan
