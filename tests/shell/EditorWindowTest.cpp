@@ -25,7 +25,7 @@ public:
     std::optional<SaveAsChoice> chooseSaveAsTarget(QWidget *, const QString &proposed, LineEndFormat current) override
     {
         proposals << proposed;
-        presetFormats << current;
+        presetFormats.push_back(current);
         return saveAs;
     }
 
