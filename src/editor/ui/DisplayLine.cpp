@@ -66,15 +66,6 @@ int DisplayLine::characterIndexAt(int byte) const
     return int(after - m_characters.begin()) - 1;
 }
 
-int DisplayLine::characterStart(int byte) const
-{
-    if (byte <= 0)
-        return 0;
-    if (byte >= m_byteLength)
-        return m_byteLength;
-    return m_characters[size_t(characterIndexAt(byte))].byte;
-}
-
 int DisplayLine::previousBoundary(int byte) const
 {
     if (byte <= 0)

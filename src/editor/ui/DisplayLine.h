@@ -23,8 +23,7 @@ public:
     int characterCount() const { return int(m_characters.size()); }
     int columnCount() const { return m_columnCount; }
 
-    // Byte offset of the start of the character that contains `byte`, and of the characters around it.
-    int characterStart(int byte) const;
+    // Byte offsets of the character boundaries around `byte`.
     int previousBoundary(int byte) const;   // 0 at the start
     int nextBoundary(int byte) const;       // byteLength() at the end
 

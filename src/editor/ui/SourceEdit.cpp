@@ -368,7 +368,7 @@ void CSourceEdit::timerEvent(QTimerEvent *event)
 
 CSourceEdit::Before CSourceEdit::before() const
 {
-    return {m_controller.history().changeCount(), lines().lineCount(), m_controller.anchor(), m_controller.caret(),
+    return {m_controller.history().changeCount(), m_controller.anchor(), m_controller.caret(),
             m_controller.isOverwriteMode()};
 }
 
@@ -386,7 +386,7 @@ void CSourceEdit::after(const Before &before)
 {
     const bool edited = m_controller.history().changeCount() != before.changeCount;
     const bool selectionChanged = m_controller.anchor() != before.anchor || m_controller.caret() != before.caret;
-    if (edited || lines().lineCount() != before.lineCount)
+    if (edited)
         updateScrollBars();
     const int firstBefore = firstVisibleRow();
     const int columnBefore = horizontalScrollBar()->value();

@@ -94,7 +94,6 @@ private:
     struct Before
     {
         quint64 changeCount;
-        int lineCount;
         TextPosition anchor;
         TextPosition caret;
         bool overwrite;
