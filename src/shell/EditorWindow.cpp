@@ -17,6 +17,7 @@ EditorWindow::EditorWindow(const EditorSetup &setup, const QString &title, QWidg
     m_view->setShowLineNumbers(setup.showLineNumbers);
     m_view->setAutoScrollSpeed(setup.autoScrollSpeed);
     m_view->setTabWidth(setup.options.tabSize);
+    m_view->controller().setCompletionSearch(&m_completionSearch);
     setWidget(m_view);
     setFocusProxy(m_view);
     setWindowTitle(m_document->caption());

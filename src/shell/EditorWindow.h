@@ -2,6 +2,7 @@
 
 #include "editor/DocumentFile.h"
 #include "editor/SourceDoc.h"
+#include "search/WordPrefixSearch.h"
 
 #include <QMdiSubWindow>
 #include <functional>
@@ -51,6 +52,7 @@ protected:
 private:
     std::unique_ptr<CSourceDoc> m_document;
     DocumentFile m_file;
+    WordPrefixSearch m_completionSearch;
     CSourceEdit *m_view;
     std::function<bool(EditorWindow &)> m_closeGuard;
     bool m_answered = false;

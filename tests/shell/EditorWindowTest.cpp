@@ -65,6 +65,22 @@ protected:
     EditCommands edits{[this] { return view(); }};
 };
 
+TEST_F(EditorWindowTest, EscapeCompletesTheWordFromTheDocument)
+{
+    const QString path = scratch.write("Words.java", "int counter;\nint count2;\n");
+    EditorWindow *window = files.openFile(path);
+    ASSERT_TRUE(window);
+    key(Qt::Key_End, Qt::ControlModifier);
+    key(Qt::Key_Return);
+    typeKeys(view(), QStringLiteral("cou"));
+    const LineStore &lines = window->document().lines();
+    ASSERT_EQ(lines.lineCount(), 3);
+    key(Qt::Key_Escape);
+    EXPECT_EQ(lines.lineAt(2)->text().toByteArray(), QByteArray("counter"));
+    key(Qt::Key_Escape);
+    EXPECT_EQ(lines.lineAt(2)->text().toByteArray(), QByteArray("count2"));
+}
+
 TEST_F(EditorWindowTest, TypedTextIsSavedByTheShortcutInTheFileFormat)
 {
     const QString path = scratch.write("notes.txt", "first\nsecond\n");
