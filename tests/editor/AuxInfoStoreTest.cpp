@@ -11,16 +11,10 @@
 
 using namespace tovan;
 using tovan::test::readBytes;
+using tovan::test::RecordingOutput;
 using tovan::test::ScratchDir;
 
 namespace {
-
-class CollectedOutput final : public OutputSink
-{
-public:
-    void output(const QString &text, OutputKind) override { lines << text; }
-    QStringList lines;
-};
 
 const std::vector<StoredMarker> kMarkers = {
     {"bookmark1", "a note", 3, 7, 2, 0},
@@ -83,7 +77,7 @@ TEST(AuxInfoStore, DamagedIndexIsRefused)
 TEST(AuxInfoStore, OutlineAndMarkersAreStoredUnderTheDocumentPath)
 {
     ScratchDir dir;
-    CollectedOutput output;
+    RecordingOutput output;
     const QString document = dir.write("src/Main.java", "x\n");
     AuxInfoStore store(dir.file("Data"));
     const LineStateList nested{{1, 0}, {0, 1}, {1, 0}};
@@ -106,13 +100,13 @@ TEST(AuxInfoStore, OutlineAndMarkersAreStoredUnderTheDocumentPath)
     // No markers and no markers file: nothing is written.
     ASSERT_TRUE(reread.writeMarkers(dir.file("Other.java"), {}, output));
     EXPECT_FALSE(reread.index().contains(dir.file("Other.java") + ".marks"));
-    EXPECT_TRUE(output.lines.isEmpty());
+    EXPECT_TRUE(output.lines().isEmpty());
 }
 
 TEST(AuxInfoStore, MarksFilesArePreferredToTheOlderLayout)
 {
     ScratchDir dir;
-    CollectedOutput output;
+    RecordingOutput output;
     const QString document = dir.write("A.java", "x\n");
     RecordWriter old;
     old.writeText("old");
@@ -136,7 +130,7 @@ TEST(AuxInfoStore, MarksFilesArePreferredToTheOlderLayout)
 TEST(AuxInfoStore, StartupMaintenanceKeepsLiveEntriesOfEveryKindAndMovesOrphans)
 {
     ScratchDir dir;
-    CollectedOutput output;
+    RecordingOutput output;
     const QString live = dir.write("Live.java", "x\n");
     const QString gone = dir.file("Gone.java");
     for (const char *name : {"Live1.lines", "Live1.marks", "Live1.aux", "Gone1.marks"})
@@ -163,13 +157,13 @@ TEST(AuxInfoStore, StartupMaintenanceKeepsLiveEntriesOfEveryKindAndMovesOrphans)
 TEST(AuxInfoStore, DamagedIndexIsReportedAndLeftOnDisk)
 {
     ScratchDir dir;
-    CollectedOutput output;
+    RecordingOutput output;
     const QByteArray damaged("\x09\x00garbage", 9);
     const QString index = dir.write("Data/AuxInfo.bin", damaged);
     AuxInfoStore store(dir.file("Data"));
     EXPECT_FALSE(store.load(output));
     EXPECT_TRUE(store.index().isEmpty());
-    ASSERT_EQ(output.lines.size(), 1);
-    EXPECT_TRUE(output.lines[0].contains(index));
+    ASSERT_EQ(output.lines().size(), 1);
+    EXPECT_TRUE(output.lines()[0].contains(index));
     EXPECT_EQ(readBytes(index), damaged);
 }

@@ -19,16 +19,10 @@
 
 using namespace tovan;
 using tovan::test::readBytes;
+using tovan::test::RecordingOutput;
 using tovan::test::ScratchDir;
 
 namespace {
-
-class CollectedOutput final : public OutputSink
-{
-public:
-    void output(const QString &text, OutputKind) override { lines << text; }
-    QStringList lines;
-};
 
 class RecordedPrompt final : public Prompt
 {
@@ -104,7 +98,7 @@ struct TestedFile
         return texts;
     }
 
-    CollectedOutput output;
+    RecordingOutput output;
     RecordedPrompt prompt;
     RecordedEvents events;
     AuxInfoStore aux;
@@ -163,8 +157,8 @@ TEST(DocumentFile, NulBytesAreSavedAsTheReplacementTheUserWasToldAbout)
     const QString path = dir.write("nul.txt", bytes);
     TestedFile tested(dir);
     ASSERT_TRUE(tested.file.read(path));
-    ASSERT_EQ(tested.output.lines.size(), 1);
-    EXPECT_EQ(tested.output.lines[0],
+    ASSERT_EQ(tested.output.lines().size(), 1);
+    EXPECT_EQ(tested.output.lines()[0],
               "Warning: File: \"" + path + "\"\r\ncontains invalid characters which have been replaced with '$'.\r\n");
     ASSERT_EQ(tested.file.save(), DocumentFile::SaveResult::Saved);
     EXPECT_EQ(readBytes(path), "a$b\nc$\n");
@@ -188,7 +182,7 @@ TEST(DocumentFile, InvalidCharacterWarningsCapOnlyTheMessage)
         TestedFile tested(dir, options);
         ASSERT_TRUE(tested.file.read(path));
         EXPECT_EQ(tested.lines(), QByteArrayList{c.expected});
-        EXPECT_EQ(tested.output.lines, QStringList{"Warning: File: \"" + path + c.middle + "$'.\r\n"});
+        EXPECT_EQ(tested.output.lines(), QStringList{"Warning: File: \"" + path + c.middle + "$'.\r\n"});
     }
 }
 
@@ -219,7 +213,7 @@ TEST(DocumentFile, VeryLongLinesAreReportedWithFileAndLine)
     const QString path = dir.write("long.txt", "short\n" + QByteArray(2001, 'x') + "\n" + QByteArray(2000, 'y'));
     TestedFile tested(dir);
     ASSERT_TRUE(tested.file.read(path));
-    EXPECT_EQ(tested.output.lines, QStringList{"File \"" + path + "\" Line 2: Warning: very long line"});
+    EXPECT_EQ(tested.output.lines(), QStringList{"File \"" + path + "\" Line 2: Warning: very long line"});
 }
 
 TEST(DocumentFile, EmptyFileHasItsLineBeforeAnyScriptRuns)
@@ -411,7 +405,7 @@ TEST(DocumentFile, FoldOutlineIsAppliedWhenItFitsAndDroppedWithAWarningWhenNot)
         ASSERT_TRUE(reloading ? tested.file.checkFile(true, chooser) : tested.file.read(path));
         const QString text = (reloading ? "Notice: " : "Warning: ")
             + QStringLiteral("Removing persistent invalid code folding information for file: \"") + path + "\"";
-        EXPECT_EQ(tested.output.lines, QStringList{text});
+        EXPECT_EQ(tested.output.lines(), QStringList{text});
         EXPECT_TRUE(tested.events.log.contains("warning " + text));
         EXPECT_FALSE(tested.document.lines().anyChildren());
         EXPECT_FALSE(tested.aux.index().contains(path + ".lines"));
