@@ -1,6 +1,7 @@
 #include "EditController.h"
 
 #include "editor/EditorFeedback.h"
+#include "editor/LineEncoding.h"
 #include "editor/LineStore.h"
 #include "editor/SelectionReplacement.h"
 #include "editor/SourceDoc.h"
@@ -9,22 +10,6 @@
 #include <algorithm>
 
 namespace tovan {
-
-namespace {
-
-bool isContinuationByte(char c)
-{
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
-
-bool isLeadByte(char c)
-{
-    return static_cast<unsigned char>(c) >= 0xC0;
-}
-
-constexpr int kMaxContinuationBytes = 3;
-
-} // namespace
 
 EditController::EditController(CSourceDoc &document, EditorFeedback &feedback)
     : m_history(EditHistory::of(document)), m_feedback(feedback)
@@ -56,22 +41,12 @@ void EditController::moveCaret(TextPosition position, bool extendSelection)
 // Caret moves step over whole UTF-8 characters; a line that is not UTF-8 is stepped byte by byte.
 int EditController::previousCharacter(TextPosition position) const
 {
-    const QByteArrayView text = lines().lineAt(position.line)->text();
-    int start = position.character - 1;
-    for (int steps = 0; start > 0 && steps < kMaxContinuationBytes && isContinuationByte(text[start]); ++steps)
-        --start;
-    return start >= 0 && isLeadByte(text[start]) ? start : position.character - 1;
+    return previousCharacterStart(lines().lineAt(position.line)->text(), position.character);
 }
 
 int EditController::nextCharacter(TextPosition position) const
 {
-    const QByteArrayView text = lines().lineAt(position.line)->text();
-    int end = position.character + 1;
-    if (!isLeadByte(text[position.character]))
-        return end;
-    for (int steps = 0; end < text.size() && steps < kMaxContinuationBytes && isContinuationByte(text[end]); ++steps)
-        ++end;
-    return end;
+    return nextCharacterStart(lines().lineAt(position.line)->text(), position.character);
 }
 
 void EditController::moveLeft(bool extendSelection)

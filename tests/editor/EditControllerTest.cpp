@@ -182,6 +182,22 @@ TEST_F(EditControllerTest, BackspaceAndDeleteRemoveWholeCharactersAndLineBreaks)
     EXPECT_EQ(text(), "a\xc3\xa9z\r\nnext");
 }
 
+TEST_F(EditControllerTest, LatinOneLinesStepByBytes)
+{
+    // E9 A9 looks like a UTF-8 lead and continuation, but the line is not UTF-8: the screen shows two characters.
+    setText("x\xe9\xa9y");
+    editor.setCaret({0, 3});
+    ASSERT_TRUE(editor.backspace());
+    EXPECT_EQ(text(), "x\xe9y");
+    editor.setCaret({0, 1});
+    ASSERT_TRUE(editor.deleteForward());
+    EXPECT_EQ(text(), "xy");
+    setText("\xe9\xa9");
+    editor.setCaret({0, 0});
+    editor.moveRight();
+    EXPECT_EQ(editor.caret(), (TextPosition{0, 1}));
+}
+
 TEST_F(EditControllerTest, EnterKeepsTheOutline)
 {
     //   0 class      depth 0, collapsed

@@ -1,5 +1,7 @@
 #include "DisplayLine.h"
 
+#include "editor/LineEncoding.h"
+
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -7,17 +9,6 @@
 namespace tovan {
 
 namespace {
-
-int utf8SequenceLength(unsigned char lead)
-{
-    if (lead < 0x80)
-        return 1;
-    if (lead >= 0xF0)
-        return 4;
-    if (lead >= 0xE0)
-        return 3;
-    return 2;
-}
 
 bool isAscii(QByteArrayView bytes)
 {
