@@ -227,6 +227,11 @@ void CEditorsApp::createEditorMenus()
     m_editCommands->addTo(*m_mainFrame->menuBar()->addMenu(QStringLiteral("&Edit")));
     connect(&m_mainFrame->mdiArea(), &QMdiArea::subWindowActivated, m_editCommands,
             [this] { m_editCommands->watch(m_fileCommands->activeView()); });
+    // Coming back to the IDE is when files that other programs changed are noticed.
+    connect(this, &QGuiApplication::applicationStateChanged, m_fileCommands, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive && m_startupComplete)
+            m_fileCommands->checkOpenFiles(FileCommands::FileCheck::Everything);
+    });
 }
 
 void CEditorsApp::buildWorkspaceTabs()
@@ -432,7 +437,8 @@ bool CEditorsApp::OnIdle(int idleCount)
 
 void CEditorsApp::giveDocumentsIdleTurn()
 {
-    // Filled in by the documents, which watch their files for outside changes.
+    if (m_preferences.monitorReadOnlyStatus && m_fileCommands)
+        m_fileCommands->checkOpenFiles(FileCommands::FileCheck::ReadOnlyChangesOnly);
 }
 
 bool CEditorsApp::eventFilter(QObject *watched, QEvent *event)

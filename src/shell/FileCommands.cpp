@@ -1,5 +1,7 @@
 #include "FileCommands.h"
 
+#include "editor/FileChangeChooser.h"
+#include "editor/FileStamp.h"
 #include "editor/ui/SourceEdit.h"
 #include "platform/Prompt.h"
 #include "shell/FileChooser.h"
@@ -81,12 +83,35 @@ EditorWindow *FileCommands::newDocument()
     return addWindow(new EditorWindow(m_setup, QStringLiteral("Untitled%1").arg(++m_untitledCount)));
 }
 
+QList<EditorWindow *> FileCommands::editorWindows() const
+{
+    QList<EditorWindow *> windows;
+    for (QMdiSubWindow *sub : m_area.subWindowList())
+        if (auto *window = qobject_cast<EditorWindow *>(sub))
+            windows << window;
+    return windows;
+}
+
+void FileCommands::checkOpenFiles(FileCheck which)
+{
+    PromptFileChangeChooser chooser(m_setup.services.prompt);
+    for (EditorWindow *window : editorWindows()) {
+        const CSourceDoc &document = window->document();
+        if (document.path().isEmpty())
+            continue;
+        if (which == FileCheck::ReadOnlyChangesOnly && isReadOnlyFile(document.path()) == document.isReadOnly())
+            continue;
+        if (window->file().checkFile(false, chooser))
+            window->view().documentChanged();
+        window->view().viewport()->update();
+    }
+}
+
 EditorWindow *FileCommands::openFile(const QString &path)
 {
     const QString absolute = DocumentFile::requestedPath(path);
-    for (QMdiSubWindow *sub : m_area.subWindowList()) {
-        auto *window = qobject_cast<EditorWindow *>(sub);
-        if (window && window->document().path() == absolute) {
+    for (EditorWindow *window : editorWindows()) {
+        if (window->document().path() == absolute) {
             m_area.setActiveSubWindow(window);
             return window;
         }
@@ -151,11 +176,7 @@ bool FileCommands::mayClose(EditorWindow &window)
 
 bool FileCommands::saveModifiedDocuments()
 {
-    QList<EditorWindow *> windows;
-    for (QMdiSubWindow *sub : m_area.subWindowList()) {
-        if (auto *window = qobject_cast<EditorWindow *>(sub))
-            windows << window;
-    }
+    const QList<EditorWindow *> windows = editorWindows();
     for (EditorWindow *window : windows) {
         if (!mayClose(*window))
             return false;

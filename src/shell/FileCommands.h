@@ -33,8 +33,16 @@ public:
     // user cancels.
     bool saveModifiedDocuments();
 
+    enum class FileCheck {
+        Everything,          // the main window got the focus: any outside change counts
+        ReadOnlyChangesOnly, // the idle watch: only a changed read-only attribute starts a check
+    };
+    // Every open document compares its file with what it read or saved, asking what to do about a change.
+    void checkOpenFiles(FileCheck which);
+
 private:
     void openChosenFiles();
+    QList<EditorWindow *> editorWindows() const;
     EditorWindow *addWindow(EditorWindow *window);
     // The save-changes question of a closing window: true when it may close.
     bool mayClose(EditorWindow &window);

@@ -11,6 +11,8 @@
 #include "shell/MainFrame.h"
 #include "support/TestSupport.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <gtest/gtest.h>
@@ -79,6 +81,27 @@ TEST_F(EditorWindowTest, EscapeCompletesTheWordFromTheDocument)
     EXPECT_EQ(lines.lineAt(2)->text().toByteArray(), QByteArray("counter"));
     key(Qt::Key_Escape);
     EXPECT_EQ(lines.lineAt(2)->text().toByteArray(), QByteArray("count2"));
+}
+
+TEST_F(EditorWindowTest, OpenFilesNoticeChangesMadeOutside)
+{
+    const QString path = scratch.write("shared.txt", "old text\n");
+    ScriptedPrompt reloading{{QStringLiteral("yes")}, stderr};
+    FileCommands watching{frame.mdiArea(), EditorSetup{FileServices{output, reloading}, FileOptions{}}, chooser};
+    EditorWindow *window = watching.openFile(path);
+    ASSERT_TRUE(window);
+
+    // The idle watch looks at read-only changes only; the focus check sees any change, an older time included.
+    scratch.write("shared.txt", "new text from elsewhere\n");
+    QFile changed(path);
+    ASSERT_TRUE(changed.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(changed.setFileTime(QDateTime::fromSecsSinceEpoch(1000000000), QFileDevice::FileModificationTime));
+    changed.close();
+    watching.checkOpenFiles(FileCommands::FileCheck::ReadOnlyChangesOnly);
+    EXPECT_EQ(window->document().lines().lineAt(0)->text().toByteArray(), QByteArray("old text"));
+    watching.checkOpenFiles(FileCommands::FileCheck::Everything);
+    EXPECT_EQ(window->document().lines().lineAt(0)->text().toByteArray(), QByteArray("new text from elsewhere"));
+    EXPECT_FALSE(window->document().isModified());
 }
 
 TEST_F(EditorWindowTest, TypedTextIsSavedByTheShortcutInTheFileFormat)
