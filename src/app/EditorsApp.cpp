@@ -4,6 +4,8 @@
 #include "app/MapFileService.h"
 #include "app/PreferencesMap.h"
 #include "app/ProcessLocale.h"
+#include "editor/AuxInfoStore.h"
+#include "editor/BackupStore.h"
 #include "editor/ui/SourceEdit.h"
 #include "platform/ScriptedPrompt.h"
 #include "platform/TerminationSignals.h"
@@ -176,6 +178,10 @@ bool CEditorsApp::loadDirectoriesAndSettings()
     loadSyntaxColors();
     m_mapFiles = std::make_unique<MapFileService>(m_directories.data(), *m_output);
     synchronisePreferences(*m_mapFiles, m_preferences); // no editor is open yet to act on changes
+    // The per-file outlines and markers, and the backup copies taken when files open, live in the Data folder.
+    m_auxInfo = std::make_unique<AuxInfoStore>(m_directories.data());
+    m_auxInfo->load(*m_output);
+    m_backups = std::make_unique<BackupStore>(m_directories.data());
     return true;
 }
 
@@ -208,7 +214,7 @@ void CEditorsApp::createMainWindow()
 
 void CEditorsApp::createEditorMenus()
 {
-    FileServices services{*m_output, *m_prompt};
+    FileServices services{*m_output, *m_prompt, m_auxInfo.get(), m_backups.get()};
     services.showStatus = [this](const QString &text) { m_mainFrame->statusBar()->showMessage(text); };
     FileOptions options;
     options.tabSize = m_settings.tabSize;
@@ -329,6 +335,7 @@ bool CEditorsApp::runExitSequence()
     closeHelpViewer();
     releasePublishedObjects();
     m_mapFiles->releaseAll();
+    m_auxInfo->save(*m_output); // every document has closed and written its outline and markers
 
     saveLayout();
     if (automationClientsHoldObjects() && m_startupScriptDone

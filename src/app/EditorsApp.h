@@ -21,6 +21,8 @@ namespace tovan {
 class CMainFrame;
 class EditCommands;
 class FileChooser;
+class AuxInfoStore;
+class BackupStore;
 class FileCommands;
 class MapFileService;
 class TerminationSignals;
@@ -111,6 +113,8 @@ private:
     Preferences m_preferences;
     CommandLineRequest m_commandLine;
     std::unique_ptr<MapFileService> m_mapFiles;
+    std::unique_ptr<AuxInfoStore> m_auxInfo;
+    std::unique_ptr<BackupStore> m_backups;
 
     StderrOutput m_stderr;
     std::unique_ptr<OutputSink> m_echoedOutput;
