@@ -78,7 +78,12 @@ void TovanProcess::start(const QStringList &arguments)
     environment.insert("TOVAN_ROOT", m_root);
     environment.insert("XDG_CONFIG_HOME", m_scratch.file("config"));
     environment.insert("XDG_DATA_HOME", m_scratch.file("data"));
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    if (m_display.isEmpty()) {
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+    } else {
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        environment.insert("DISPLAY", m_display);
+    }
     environment.insert("TOVAN_OUTPUT_ECHO", "1");
     environment.insert("TOVAN_PROMPT_ANSWERS", m_promptAnswers.join(u','));
     m_process.setProcessEnvironment(environment);

@@ -8,7 +8,7 @@
 namespace tovan::test {
 
 // The real program in a sandbox: a copy of the built installation tree as its root (TOVAN_ROOT), fresh per-user
-// folders (XDG_CONFIG_HOME, XDG_DATA_HOME), offscreen windows, output echoed to standard output and prompts
+// folders (XDG_CONFIG_HOME, XDG_DATA_HOME), offscreen windows (or a given X display), output echoed to standard output and prompts
 // answered from a list. Prepare files, start, wait until it is up, signal it, and read what it left behind.
 class TovanProcess
 {
@@ -29,6 +29,9 @@ public:
     // Answers for the prompts, in turn ("yes", "no", "ok", "cancel"); unanswered prompts get the cautious answer.
     void setPromptAnswers(const QStringList &answers) { m_promptAnswers = answers; }
 
+    // Shows the windows on an X display instead of offscreen (see VirtualDisplay).
+    void showOn(const QString &display) { m_display = display; }
+
     void start(const QStringList &arguments = {});
     // True once the program says it is ready; false when it ended (or stopped responding) before that.
     bool waitUntilReady();
@@ -48,6 +51,7 @@ private:
     ScratchDir m_scratch;
     QString m_root;
     QStringList m_promptAnswers;
+    QString m_display;
     QProcess m_process;
     QByteArray m_stdout;
     QByteArray m_stderr;
