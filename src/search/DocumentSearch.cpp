@@ -5,6 +5,26 @@
 
 namespace tovan {
 
+namespace {
+
+// Notes what searching one line gave; true when it found the match, which ends the search.
+bool record(RegexStatus status, int line, const RegexMatch &match, DocumentSearchResult &result)
+{
+    switch (status) {
+    case RegexStatus::Found:
+        result.match = DocumentMatch{line, match};
+        return true;
+    case RegexStatus::TooComplex:
+        result.tooComplex = true;
+        return false;
+    case RegexStatus::NotFound:
+        return false;
+    }
+    return false;
+}
+
+} // namespace
+
 DocumentSearchResult DocumentSearch::forward(TextPosition from) const
 {
     DocumentSearchResult result;
@@ -14,16 +34,8 @@ DocumentSearchResult DocumentSearch::forward(TextPosition from) const
         const qsizetype column = index == from.line ? std::max(from.character, 0) : 0;
         if (column > text.size())
             continue;
-        switch (m_matcher.search(text, column, match)) {
-        case RegexStatus::Found:
-            result.match = DocumentMatch{index, match};
+        if (record(m_matcher.search(text, column, match), index, match, result))
             return result;
-        case RegexStatus::TooComplex:
-            result.tooComplex = true;
-            break;
-        case RegexStatus::NotFound:
-            break;
-        }
     }
     return result;
 }
@@ -35,16 +47,8 @@ DocumentSearchResult DocumentSearch::backward(TextPosition before) const
     for (int index = std::min(before.line, m_lines.lineCount() - 1); index >= 0; --index) {
         const QByteArrayView text = m_lines.lineAt(index)->text();
         const qsizetype column = index == before.line ? std::max(before.character, 0) : text.size() + 1;
-        switch (m_matcher.searchBackward(text, std::min(column, text.size() + 1), match)) {
-        case RegexStatus::Found:
-            result.match = DocumentMatch{index, match};
+        if (record(m_matcher.searchBackward(text, std::min(column, text.size() + 1), match), index, match, result))
             return result;
-        case RegexStatus::TooComplex:
-            result.tooComplex = true;
-            break;
-        case RegexStatus::NotFound:
-            break;
-        }
     }
     return result;
 }
