@@ -13,6 +13,7 @@
 #include "shell/FileChooser.h"
 #include "shell/FileCommands.h"
 #include "shell/MainFrame.h"
+#include "shell/PrintCommands.h"
 #include "shell/MessageBoxPrompt.h"
 
 #include <QAbstractEventDispatcher>
@@ -228,7 +229,10 @@ void CEditorsApp::createEditorMenus()
 
     m_fileChooser = std::make_unique<FileDialogChooser>();
     m_fileCommands = new FileCommands(m_mainFrame->mdiArea(), setup, *m_fileChooser, m_mainFrame.get());
-    m_fileCommands->addTo(*m_mainFrame->menuBar()->addMenu(QStringLiteral("&File")));
+    QMenu &fileMenu = *m_mainFrame->menuBar()->addMenu(QStringLiteral("&File"));
+    m_fileCommands->addTo(fileMenu);
+    auto *printing = new PrintCommands([this] { return m_fileCommands->activeEditor(); }, m_mainFrame.get());
+    printing->addTo(fileMenu);
     m_editCommands = new EditCommands([this] { return m_fileCommands->activeView(); }, m_mainFrame.get());
     m_editCommands->addTo(*m_mainFrame->menuBar()->addMenu(QStringLiteral("&Edit")));
     connect(&m_mainFrame->mdiArea(), &QMdiArea::subWindowActivated, m_editCommands,
