@@ -25,16 +25,17 @@ QString executable()
     return QFileInfo(path).canonicalFilePath();
 }
 
-// The build puts the installation tree beside the executable.
-void copyInstallationTree(const QString &exe, const QString &target)
+// The pristine installation tree of the sources: the copy beside the built program also holds whatever earlier
+// runs of it wrote into its Data folder, which must not leak into a test.
+void copyInstallationTree(const QString &target)
 {
-    const QDir source = QFileInfo(exe).absoluteDir();
+    const QDir source(qEnvironmentVariable("TOVAN_SOURCE_DIR") + QStringLiteral("/dist"));
+    if (!source.exists())
+        throw std::runtime_error("cannot find the installation tree: set TOVAN_SOURCE_DIR");
     QDir().mkpath(target);
     QDirIterator it(source.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QFileInfo entry(it.next());
-        if (entry.canonicalFilePath() == exe)
-            continue;
         const QString copy = target + u'/' + source.relativeFilePath(entry.absoluteFilePath());
         if (entry.isDir() ? !QDir().mkpath(copy) : !QFile::copy(entry.absoluteFilePath(), copy))
             throw std::runtime_error("cannot copy the installation tree to " + copy.toStdString());
@@ -46,7 +47,7 @@ void copyInstallationTree(const QString &exe, const QString &target)
 TovanProcess::TovanProcess()
     : m_root(m_scratch.file("root"))
 {
-    copyInstallationTree(executable(), m_root);
+    copyInstallationTree(m_root);
 }
 
 TovanProcess::~TovanProcess()

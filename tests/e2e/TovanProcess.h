@@ -7,7 +7,7 @@
 
 namespace tovan::test {
 
-// The real program in a sandbox: a copy of the built installation tree as its root (TOVAN_ROOT), fresh per-user
+// The real program in a sandbox: a copy of the installation tree (dist/) as its root (TOVAN_ROOT), fresh per-user
 // folders (XDG_CONFIG_HOME, XDG_DATA_HOME), offscreen windows (or a given X display), output echoed to standard output and prompts
 // answered from a list. Prepare files, start, wait until it is up, signal it, and read what it left behind.
 class TovanProcess
