@@ -38,6 +38,12 @@ void CEditorsDoc::setModified(bool modified)
     emit modifiedChanged(modified);
 }
 
+void CEditorsDoc::setDocumentType(const DocumentTypeNames &type)
+{
+    m_documentType = type;
+    emit documentTypeChanged();
+}
+
 QString CEditorsDoc::abbreviatePath(const QString &path, int maxLength)
 {
     if (path.size() <= maxLength)

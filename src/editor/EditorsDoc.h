@@ -5,6 +5,16 @@
 
 namespace tovan {
 
+// What a document knows of its document type, set by the document manager that makes it: the type's new-file name
+// ("Java file"), the editor class that serves it ("CJavaSourceEdit"; the view picks its colouring by it) and the
+// type's filter extension (".java"). All empty for a document made outside the manager.
+struct DocumentTypeNames
+{
+    QString name;
+    QString editorClass;
+    QString extension;
+};
+
 // What every editor document has: a path, a title, the modified and read-only flags and the caption built from
 // them. The caption is rebuilt whenever the modified flag changes or the path or title changes.
 class CEditorsDoc : public QObject
@@ -30,6 +40,11 @@ public:
 
     const QString &caption() const { return m_caption; }
 
+    const DocumentTypeNames &documentType() const { return m_documentType; }
+    const QString &documentTypeName() const { return m_documentType.name; }
+    const QString &editorClass() const { return m_documentType.editorClass; }
+    void setDocumentType(const DocumentTypeNames &type);
+
     // The path shortened to at most `maxLength` characters: the root ("/" and the first directory), "/...", and as
     // many whole trailing directories plus the file name as fit; the file name alone when even that is too long.
     static QString abbreviatePath(const QString &path, int maxLength);
@@ -37,6 +52,7 @@ public:
 signals:
     void captionChanged(const QString &caption);
     void modifiedChanged(bool modified);
+    void documentTypeChanged();
 
 private:
     void rebuildCaption();
@@ -44,6 +60,7 @@ private:
     QString m_path;
     QString m_title;
     QString m_caption;
+    DocumentTypeNames m_documentType;
     int m_maxCaptionLength;
     bool m_modified = false;
     bool m_readOnly = false;
