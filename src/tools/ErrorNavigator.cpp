@@ -1,0 +1,61 @@
+#include "ErrorNavigator.h"
+
+#include "tools/OutputDoc.h"
+#include "tools/SourceLocationOpener.h"
+
+#include <algorithm>
+
+namespace tovan {
+
+ErrorNavigator::ErrorNavigator(const COutputDoc &document, SourceLocationOpener &opener)
+    : m_document(document)
+    , m_opener(opener)
+{
+}
+
+std::optional<SourceLocation> ErrorNavigator::locate(int lineIndex) const
+{
+    const LineRecord *line = m_document.lines().lineAt(lineIndex);
+    if (!line || line->length() == 0)
+        return std::nullopt;
+    const QString text = QString::fromUtf8(line->text());
+    return OutputLineLocator(m_document.folderOfLine(lineIndex)).locate(text);
+}
+
+bool ErrorNavigator::navigate(int lineIndex)
+{
+    const std::optional<SourceLocation> location = locate(lineIndex);
+    return location && m_opener.openSourceLocation(*location);
+}
+
+bool ErrorNavigator::isBlank(int lineIndex) const
+{
+    const LineRecord *line = m_document.lines().lineAt(lineIndex);
+    if (!line)
+        return false;
+    const QByteArrayView text = line->text();
+    return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t'; });
+}
+
+ErrorNavigator::Step ErrorNavigator::step(int start, Direction direction)
+{
+    const int last = m_document.lines().lineCount() - 1;
+    const int delta = direction == Direction::Next ? 1 : -1;
+    Step result;
+    int line = start;
+    while (line >= 0 && line <= last && isBlank(line))
+        line += delta;
+    if (line < 0 || line > last) {
+        result.wrapped = true;
+        line = direction == Direction::Next ? 0 : last;
+    }
+    for (; line >= 0 && line <= last; line += delta) {
+        if (navigate(line)) {
+            result.hit = line;
+            break;
+        }
+    }
+    return result;
+}
+
+} // namespace tovan

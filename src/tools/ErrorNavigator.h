@@ -1,0 +1,40 @@
+#pragma once
+
+#include "tools/OutputLineLocator.h"
+
+#include <optional>
+
+namespace tovan {
+
+class COutputDoc;
+class SourceLocationOpener;
+
+// Leads from output lines to the source places they name: one line (a double-click), or the next or previous line
+// that leads somewhere (error stepping). Relative names resolve against the folder of the tool that wrote the line.
+class ErrorNavigator
+{
+public:
+    ErrorNavigator(const COutputDoc &document, SourceLocationOpener &opener);
+
+    std::optional<SourceLocation> locate(int lineIndex) const;
+    // Opens the place the line names; false when it names none or the file could not be opened.
+    bool navigate(int lineIndex);
+
+    enum class Direction { Next, Previous };
+    struct Step
+    {
+        std::optional<int> hit;   // the line that led to a place
+        bool wrapped = false;     // the start lay past the end and the search began again at the other end
+    };
+    // Tries the lines from `start` in the direction until one leads to a place. Blank lines at the start are
+    // skipped; a start past the end (after skipping) wraps to the other end once. The search does not wrap again.
+    Step step(int start, Direction direction);
+
+private:
+    bool isBlank(int lineIndex) const;
+
+    const COutputDoc &m_document;
+    SourceLocationOpener &m_opener;
+};
+
+} // namespace tovan

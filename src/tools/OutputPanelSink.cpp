@@ -1,0 +1,94 @@
+#include "OutputPanelSink.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+namespace tovan {
+
+namespace {
+
+// Work per event-loop turn: messages are appended in slices until this much time has passed, then the loop gets
+// to paint and to serve input and timers before the next turn.
+constexpr qint64 kTurnBudgetMs = 8;
+constexpr size_t kSliceMessages = 1024;
+
+} // namespace
+
+OutputPanelSink::OutputPanelSink(OutputSink &fallback, QObject *parent)
+    : QObject(parent)
+    , m_fallback(fallback)
+{
+}
+
+void OutputPanelSink::output(const QString &text, OutputKind kind)
+{
+    write({text, kind, {}});
+}
+
+void OutputPanelSink::write(OutputMessage message)
+{
+    const bool attached = m_panelAttached.load();
+    if (!attached)
+        m_fallback.output(message.text, message.kind);
+    if (isUiThread()) {
+        if (m_queue.isEmpty())
+            m_document.append(message);
+        else
+            m_queue.push(std::move(message), false);
+        return;
+    }
+    if (m_queue.push(std::move(message), attached))
+        scheduleAppend();
+}
+
+void OutputPanelSink::scheduleAppend()
+{
+    QMetaObject::invokeMethod(this, &OutputPanelSink::appendQueued, Qt::QueuedConnection);
+}
+
+void OutputPanelSink::appendQueued()
+{
+    QElapsedTimer turn;
+    turn.start();
+    while (turn.elapsed() < kTurnBudgetMs) {
+        const std::vector<OutputMessage> slice = m_queue.take(kSliceMessages);
+        if (slice.empty())
+            return;
+        m_document.append(slice);
+    }
+    // More is queued: continue in the next turn, after whatever else the loop has to do.
+    if (!m_queue.isEmpty())
+        scheduleAppend();
+}
+
+void OutputPanelSink::flush()
+{
+    for (std::vector<OutputMessage> slice; !(slice = m_queue.take(kSliceMessages)).empty();)
+        m_document.append(slice);
+}
+
+void OutputPanelSink::clear()
+{
+    m_queue.discard();
+    m_document.clear();
+}
+
+void OutputPanelSink::attachPanel()
+{
+    m_panelAttached = true;
+    m_queue.setWaitingAllowed(true);
+}
+
+void OutputPanelSink::detachPanel()
+{
+    m_panelAttached = false;
+    // Nobody may be left waiting on a window that is going away.
+    m_queue.setWaitingAllowed(false);
+}
+
+bool OutputPanelSink::isUiThread() const
+{
+    return QThread::currentThread() == thread();
+}
+
+} // namespace tovan

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QDockWidget>
+#include <memory>
+
+class QMenu;
+
+namespace tovan {
+
+class COutputEdit;
+class OutputPanelSink;
+class SourceLocationOpener;
+
+// The output panel: a dock at the bottom of the main window showing the program's output, with the commands Next
+// Error (F4), Previous Error (Shift+F4) and Clear Output, which its context menu also offers beside Copy and
+// Select All. While the panel is hidden, new output is also shown as a status text.
+class OutputPanel : public QDockWidget
+{
+    Q_OBJECT
+
+public:
+    OutputPanel(OutputPanelSink &sink, std::unique_ptr<SourceLocationOpener> opener, QWidget *parent = nullptr);
+    ~OutputPanel() override;
+
+    COutputEdit &view() const { return *m_view; }
+    QAction &nextErrorAction() const { return *m_nextError; }
+    QAction &previousErrorAction() const { return *m_previousError; }
+    QAction &clearAction() const { return *m_clear; }
+
+    // Adds the panel's commands to a menu of the main window, where their keys work in the whole window.
+    void addTo(QMenu &menu);
+
+    void clearOutput();
+
+signals:
+    void statusText(const QString &text);
+
+private:
+    void echoWhileHidden();
+
+    OutputPanelSink &m_sink;
+    std::unique_ptr<SourceLocationOpener> m_opener;
+    COutputEdit *m_view;
+    QAction *m_nextError;
+    QAction *m_previousError;
+    QAction *m_clear;
+};
+
+} // namespace tovan
