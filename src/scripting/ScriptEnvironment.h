@@ -17,6 +17,7 @@
 
 namespace tovan {
 
+class CSourceDoc;
 class CXScript;
 class OutputSink;
 class ScriptHandlerCache;
@@ -42,6 +43,8 @@ public:
     ScriptDispatcher &dispatcher() { return m_dispatcher; }
     OutputSink &output() { return m_output; }
     const QString &toolsPath() const { return m_toolsPath; }
+    // The configured Tools folder, known only once the directories are read; set before the first script runs.
+    void setToolsPath(QString toolsPath) { m_toolsPath = std::move(toolsPath); }
     UiThreadCall *uiThread() const { return m_uiThread; }
     RunningJobList &runningJobs() { return m_runningJobs; }
     ScriptHandlerCache &handlers() { return *m_handlers; }
@@ -54,6 +57,14 @@ public:
     using HostFactory = std::function<ScriptObjectPtr(CXScript &owner)>;
     void setHostFactory(HostFactory factory) { m_hostFactory = std::move(factory); }
     ScriptObjectPtr createHost(CXScript &owner) const { return m_hostFactory ? m_hostFactory(owner) : nullptr; }
+
+    // Makes the Editor object that event scripts get for a document's window; without it they get an empty value.
+    using EditorFactory = std::function<ScriptObjectPtr(CSourceDoc &document)>;
+    void setEditorFactory(EditorFactory factory) { m_editorFactory = std::move(factory); }
+    ScriptObjectPtr createEditor(CSourceDoc &document) const
+    {
+        return m_editorFactory ? m_editorFactory(document) : nullptr;
+    }
 
     void setSharedObject(SharedItem item, ScriptObjectPtr object);
     ScriptObjectPtr sharedObject(SharedItem item) const;
@@ -70,6 +81,10 @@ public:
     void workerStarted();
     void workerFinished();
 
+    // The "Trace executing scripts" switch: argument conversions and some lookups write "Trace: " lines.
+    void setTracing(bool on) { m_dispatcher.setTracing(on); }
+    bool isTracing() const { return m_dispatcher.isTracing(); }
+
     // Application.tabWidth, used to expand tabs in error reports.
     int tabWidth() const { return m_tabWidth.load(); }
     void setTabWidth(int width) { m_tabWidth.store(width); }
@@ -77,12 +92,13 @@ public:
 private:
     OutputSink &m_output;
     Prompt &m_prompt;
-    const QString m_toolsPath;
+    QString m_toolsPath;
     UiThreadCall *m_uiThread;
     ScriptClassRegistry m_classes;
     ScriptDispatcher m_dispatcher;
     RunningJobList m_runningJobs;
     HostFactory m_hostFactory;
+    EditorFactory m_editorFactory;
     mutable std::mutex m_sharedMutex;
     std::array<ScriptObjectPtr, 4> m_shared;
     std::atomic<bool> m_cleaningUp = false;
