@@ -98,6 +98,7 @@ LineRecord *LineStore::place(int index, OwnedLine line)
 
 void LineStore::insertNewLines(int index, const std::vector<LineRecord *> &lines)
 {
+    lowerColouringValidUpTo(index);
     for (size_t i = 0; i < lines.size(); ++i) {
         LineRecord *line = lines[i];
         line->setFlag(LineRecord::Hidden, false);
@@ -117,6 +118,7 @@ std::vector<OwnedLine> LineStore::deleteLines(int first, int last)
         return owned;
     const LineRecord *before = lineAt(first - 1);
     int previousDepth = before ? before->depth() : 0;
+    lowerColouringValidUpTo(first);
     std::vector<LineRecord *> removed;
     m_lines.remove(first, last - first + 1, removed);
     owned.reserve(removed.size());
@@ -142,6 +144,7 @@ void LineStore::clear()
     m_markers.clear();
     m_markerNames.clear();
     m_nestedLines = 0;
+    m_colouringValidUpTo = 0;
 }
 
 void LineStore::assign(QByteArrayView text, LineStateList *states)
@@ -404,6 +407,8 @@ void LineStore::replaceText(LineRecord &line, int from, int to, QByteArrayView b
 {
     line.replaceBytes(from, to, bytes);
     line.setNeedsColouring(true);
+    if (line.m_leaf)
+        lowerColouringValidUpTo(indexOf(line));
     noteLength(line.length());
 }
 

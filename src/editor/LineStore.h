@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QMultiHash>
 #include <QString>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -45,6 +46,8 @@ public:
     int rowOf(const LineRecord &line) const;
     int rowOfIndexExact(int index) const;     // -1 when the line is hidden or does not exist
     int rowOfIndexNearest(int index) const;   // the line's row, or the last visible row before it
+    // Walks lines in document order from an index, cheaply per step.
+    LineSequence::Cursor cursorAt(int index) const { return m_lines.cursorAt(index); }
 
     // Creates a detached line; inserting it places it in the outline by its level delta against the line before.
     OwnedLine createLine(QByteArrayView text = {}, LineState state = {});
@@ -83,6 +86,11 @@ public:
     void insertCharacter(LineRecord &line, int at, char byte);
     void removeCharacters(LineRecord &line, int from, int to);
 
+    // Colouring: the carry states of the lines before this index are up to date. Every change of text or lines
+    // lowers it to the first line touched; the colouring brings it forward again, lazily.
+    int colouringValidUpTo() const { return m_colouringValidUpTo; }
+    void setColouringValidUpTo(int index) { m_colouringValidUpTo = index; }
+
     // The widest line the views scroll to; grows to a line's length plus a margin, never shrinks.
     int widthExtent() const { return m_widthExtent; }
     void setWidthExtentListener(std::function<void(int)> listener) { m_widthExtentListener = std::move(listener); }
@@ -117,6 +125,7 @@ private:
     void clampPosition(TextPosition &position) const;
     void forgetMarkers(LineRecord &line);
     int hiderDepth(int index) const;
+    void lowerColouringValidUpTo(int index) { m_colouringValidUpTo = std::min(m_colouringValidUpTo, index); }
 
     std::shared_ptr<LinePool> m_pool;
     LineSequence m_lines;
@@ -124,6 +133,7 @@ private:
     std::function<void(int)> m_widthExtentListener;
     QHash<QString, LineRecord *> m_markers;
     QMultiHash<const LineRecord *, QString> m_markerNames;
+    int m_colouringValidUpTo = 0;
     int m_nestedLines = 0;   // lines deeper than the top level, so that "any children" needs no walk
 };
 
