@@ -45,13 +45,17 @@ const char adapterSource[] = R"JS(
     }
     // An object is a chain: what the script holds, then the members found so far under the names the script
     // used, then a Proxy that asks the dispatcher about every other name. Found members stay as accessors that
-    // still call the dispatcher each time; only the lookup is remembered.
-    function memberChain(handle, classId, fallback) {
+    // still call the dispatcher each time; only the lookup is remembered. Behind the global object a name found
+    // nowhere is the usual ReferenceError, so a misspelt variable fails where it is read (typeof still answers).
+    function memberChain(handle, classId, fallback, unknownNamesThrow) {
         const found = Object.create(new Proxy(fallback, {
             get(target, name, receiver) {
                 const code = typeof name === 'string' ? memberOf(handle, classId, name) : -1;
-                if (code < 0)
+                if (code < 0) {
+                    if (unknownNamesThrow && typeof name === 'string' && !Reflect.has(target, name))
+                        throw new ReferenceError(name + ' is not defined');
                     return Reflect.get(target, name, receiver);
+                }
                 const index = code >> 2;
                 if ((code & 3) === 0) {
                     // A plain value, the fastest to reach; like any method it cannot be assigned.
@@ -90,7 +94,8 @@ const char adapterSource[] = R"JS(
         },
         // Names the global object cannot resolve are looked up among the object's members.
         setGlobalMembers(handle, classId) {
-            Object.setPrototypeOf(global, memberChain(handle, classId, Object.create(Object.getPrototypeOf(global))));
+            Object.setPrototypeOf(global,
+                                  memberChain(handle, classId, Object.create(Object.getPrototypeOf(global)), true));
         }
     };
 })(this)

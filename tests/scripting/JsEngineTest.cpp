@@ -35,12 +35,14 @@ TEST_F(JsEngineTest, HostMembersAnswerInAnyCaseWithAndWithoutThePrefix)
     EXPECT_TRUE(output.lines().isEmpty()) << output.joined().toStdString();
 }
 
-TEST_F(JsEngineTest, GlobalsOfTheScriptStillWinAndUnknownNamesStayUndefined)
+TEST_F(JsEngineTest, GlobalsOfTheScriptStillWinAndUnknownNamesAreReferenceErrors)
 {
     EXPECT_EQ(resultOf("function alert(m) { return 'own ' + m; }\n"
-                       "result = alert('x') + '|' + typeof nothingHere + '|' + Host.nothingHere;")
+                       "result = alert('x') + '|' + typeof nothingHere + '|' + Host.nothingHere + '|';\n"
+                       "try { nothingHere; } catch (e) { result += e.name; }\n"
+                       "assigned = 2; result += assigned;")
                   .stringPayload(),
-              "own x|undefined|undefined");
+              "own x|undefined|undefined|ReferenceError2");
     EXPECT_TRUE(host()->alerts().isEmpty());
 }
 
