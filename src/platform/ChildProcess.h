@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+#include <QStringList>
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+namespace tovan {
+
+// What to start and how to connect it.
+struct ChildProcessSpec
+{
+    enum class Input { None, Pipe };
+    enum class Output { Pipe, Discard }; // Pipe: standard output and standard error into one pipe
+
+    QString program;          // a path, or a name looked up on PATH
+    QStringList arguments;    // after the program name
+    QString workingDirectory; // empty: the IDE's own
+    Input input = Input::None;
+    Output output = Output::Pipe;
+    bool ownSession = false;  // a program that runs on by itself, away from the IDE's terminal
+};
+
+// A program started with posix_spawn, in a process group of its own, so that stopping it reaches everything it
+// started. The IDE's pipe ends are never inherited by other children. The program is reaped only when this object
+// goes, so its process group id cannot be reused while the object can still signal it.
+class ChildProcess
+{
+public:
+    // Starts the program; null, with the reason in `error`, when it could not be started.
+    static std::unique_ptr<ChildProcess> start(const ChildProcessSpec &spec, QString *error = nullptr);
+    ~ChildProcess();
+    ChildProcess(const ChildProcess &) = delete;
+    ChildProcess &operator=(const ChildProcess &) = delete;
+
+    pid_t pid() const { return m_pid; }
+
+    // Blocks until the program prints something: the bytes read, 0 at the end of its output, -1 on failure.
+    qint64 read(char *buffer, qint64 size);
+    // Writes every byte to the program's standard input; false once the program no longer reads it.
+    bool write(QByteArrayView bytes);
+    void closeInput();
+
+    // Blocks until the program ends: its exit code, or -1 when a signal ended it. Any thread, any number of times.
+    int waitForExit() const;
+    // The exit code once the program has ended; does not block.
+    std::optional<int> exitCode() const;
+
+    // Ends the whole process group: SIGTERM, and after the grace period (or as soon as the program itself has
+    // ended) SIGKILL for whatever of the group is left.
+    void stop(std::chrono::milliseconds grace = std::chrono::milliseconds(500));
+
+private:
+    explicit ChildProcess(pid_t pid, int inputFd, int outputFd);
+
+    const pid_t m_pid;
+    int m_input;
+    int m_output;
+};
+
+// The words of a command line as the shell would split them (quotes and backslashes), without any expansion.
+QStringList splitCommandLine(const QString &commandLine);
+// One shell word that stands for `text` exactly.
+QString shellQuote(const QString &text);
+
+} // namespace tovan
