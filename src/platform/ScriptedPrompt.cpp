@@ -55,13 +55,32 @@ QStringList ScriptedPrompt::parseAnswers(const QString &text)
     return answers;
 }
 
-PromptAnswer ScriptedPrompt::ask(const QString &text, PromptButtons buttons)
+void ScriptedPrompt::echo(const QString &text)
 {
     if (m_echo) {
         const QByteArray line = "Prompt: " + text.toUtf8() + '\n';
         std::fwrite(line.constData(), 1, size_t(line.size()), m_echo);
         std::fflush(m_echo);
     }
+}
+
+ScriptedPrompt::DialogAnswer ScriptedPrompt::answerDialog(const QString &text)
+{
+    echo(text);
+    if (m_next >= m_answers.size())
+        return {};
+    const QString &word = m_answers[m_next++];
+    if (word.startsWith(u'='))
+        return {DialogAnswer::Kind::Value, word.mid(1)};
+    const std::optional<PromptAnswer> answer = answerNamed(word);
+    if (answer == PromptAnswer::Ok || answer == PromptAnswer::Yes)
+        return {DialogAnswer::Kind::Accept, {}};
+    return {};
+}
+
+PromptAnswer ScriptedPrompt::ask(const QString &text, PromptButtons buttons)
+{
+    echo(text);
     std::optional<PromptAnswer> answer;
     if (m_next < m_answers.size())
         answer = answerNamed(m_answers[m_next++]);

@@ -12,6 +12,10 @@ namespace tovan {
 // runs without a user. Each prompt's text is echoed as a "Prompt: " line so the caller can read what was asked.
 // Once the list is used up, or when an answer is not one of the prompt's buttons, the cautious answer is given:
 // Cancel when offered, else No, else OK.
+//
+// Dialogs that ask for more than a button take their answer from the same list: "ok" accepts what the dialog
+// proposes, "cancel" (or a used-up list) cancels, and "=" followed by a value gives the answer itself: a text, a
+// path, or several items (positions, texts, paths) separated by ";". A value cannot hold a comma.
 class ScriptedPrompt final : public Prompt
 {
 public:
@@ -22,7 +26,18 @@ public:
 
     PromptAnswer ask(const QString &text, PromptButtons buttons) override;
 
+    // The next answer for a dialog, echoed like a prompt.
+    struct DialogAnswer {
+        enum class Kind { Cancel, Accept, Value };
+        Kind kind = Kind::Cancel;
+        QString value;        // for Value: the text after "="
+        QStringList items() const { return value.split(u';'); }
+    };
+    DialogAnswer answerDialog(const QString &text);
+
 private:
+    void echo(const QString &text);
+
     QStringList m_answers;
     qsizetype m_next = 0;
     std::FILE *m_echo;

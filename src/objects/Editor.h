@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/ScriptValue.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace tovan {
+
+class CSourceDoc;
+class ScriptClass;
+
+// How an Editor object reaches its document. The shell's implementation follows an editor window (the document is
+// gone once the window closes) or owns a hidden one (gone with the last Editor that holds it).
+class EditorHandle
+{
+public:
+    virtual ~EditorHandle() = default;
+    // Null once the window is gone. Used on the user-interface thread only.
+    virtual CSourceDoc *document() const = 0;
+    virtual bool isVisible() const = 0;
+};
+
+// The script object of an editor: its document's name, path and lines. Every member runs on the user-interface
+// thread, where documents live.
+class CXEditor final : public ScriptObject
+{
+public:
+    explicit CXEditor(std::shared_ptr<EditorHandle> handle);
+
+    QString typeName() const override { return QStringLiteral("Editor"); }
+    static const ScriptClass &scriptClass();
+
+    const std::shared_ptr<EditorHandle> &handle() const { return m_handle; }
+
+    QString path() const;
+    QString name() const;
+    bool visible() const;
+    bool isReadOnly() const;
+    bool isModified() const;
+    int getLineCount() const;
+    ScriptValue getLineLength(int lineIndex) const;
+    // The span's text, lines joined by CR LF; character indexes beyond a line's end stop at it.
+    QString copy(int fromLineIndex, int fromCharIndex, int toLineIndex, int toCharIndex) const;
+
+private:
+    std::shared_ptr<EditorHandle> m_handle;
+    QString m_rememberedPath; // the path the document had, for a detached Editor
+};
+
+} // namespace tovan

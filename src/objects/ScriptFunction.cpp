@@ -1,0 +1,57 @@
+#include "ScriptFunction.h"
+
+#include "scripting/JsEngine.h"
+
+#include <QJSManagedValue>
+#include <QThread>
+
+namespace tovan {
+
+namespace {
+
+// The engine is only touched on its own thread; the value object keeps a const pointer because most holders must
+// not use it at all.
+JsEngine *engineOf(const JsValueObject &function)
+{
+    return const_cast<JsEngine *>(function.engine());
+}
+
+} // namespace
+
+ScriptFunction::ScriptFunction(const ScriptValue &value)
+{
+    auto *function = dynamic_cast<const JsValueObject *>(value.object().get());
+    if (function && function->value().isCallable())
+        m_function = value.object();
+}
+
+bool ScriptFunction::isFunction() const
+{
+    return m_function != nullptr;
+}
+
+bool ScriptFunction::canCallHere() const
+{
+    const auto *function = static_cast<const JsValueObject *>(m_function.get());
+    return function && engineOf(*function)->qjsEngine().thread() == QThread::currentThread();
+}
+
+std::optional<ScriptValue> ScriptFunction::call(std::span<const ScriptValue> arguments) const
+{
+    if (!canCallHere())
+        return std::nullopt;
+    const auto &function = static_cast<const JsValueObject &>(*m_function);
+    JsEngine &engine = *engineOf(function);
+    QJSValueList values;
+    for (const ScriptValue &argument : arguments)
+        values.append(engine.toJs(argument));
+    QJSManagedValue callable(function.value(), &engine.qjsEngine());
+    const QJSValue result = callable.call(values);
+    if (engine.qjsEngine().hasError()) {
+        engine.qjsEngine().catchError();
+        return std::nullopt;
+    }
+    return engine.fromJs(result);
+}
+
+} // namespace tovan
