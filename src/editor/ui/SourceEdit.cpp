@@ -465,6 +465,11 @@ void CSourceEdit::goToLine(int number)
     perform([&] { m_controller.goToLine(number); });
 }
 
+void CSourceEdit::runCommand(const std::function<void()> &command)
+{
+    perform(command);
+}
+
 void CSourceEdit::documentChanged()
 {
     updateScrollBars();

@@ -7,6 +7,8 @@
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 
+#include <functional>
+
 namespace tovan {
 
 class CSourceDoc;
@@ -47,6 +49,12 @@ public:
     // The position under a viewport point, on a character boundary of a visible row.
     TextPosition positionAt(QPoint point) const;
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+    // The view's beep, status text and read-only event, for commands of other layers (find and replace) that act
+    // on its controller.
+    EditorFeedback &feedback() { return *this; }
+    // Runs such a command, then repaints and scrolls to the caret as after a key.
+    void runCommand(const std::function<void()> &command);
 
 public slots:
     void cut();
