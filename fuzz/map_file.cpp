@@ -1,6 +1,11 @@
 // Reads arbitrary bytes as a map file, writes what was read and reads that back. Reading must never crash, hang or
 // trust a length it cannot check; what was read must be written so that it reads back whole.
 #include "app/MapFile.h"
+#include "objects/Array.h"
+#include "objects/Association.h"
+#include "objects/Collections.h"
+#include "objects/List.h"
+#include "objects/Map.h"
 #include "platform/OutputSink.h"
 
 #include <cstdint>
@@ -18,56 +23,54 @@ public:
     void output(const QString &, OutputKind) override {}
 };
 
-class StoredList;
-// Every list alive, so that reference cycles among lists read from hostile bytes can be broken after each input,
-// including lists of entries that damage kept out of the map.
-std::unordered_set<StoredList *> liveLists;
-
-// Stands in for the collection classes: a name and a sequence of values, the stored form of a list.
-class StoredList final : public ScriptObject
+// Empties every collection reachable from the values, so that reference cycles read from hostile bytes are broken
+// after each input.
+void breakCycles(std::vector<ScriptValue> pending)
 {
-public:
-    StoredList() { liveLists.insert(this); }
-    ~StoredList() override { liveLists.erase(this); }
-    QString typeName() const override { return QStringLiteral("List"); }
-    QString name;
-    std::vector<ScriptValue> elements;
-};
-
-void writeList(const StoredList &list, ValueRecordWriter &writer)
-{
-    writer.writeText(list.name);
-    writer.writeInt32(qint32(list.elements.size()));
-    for (const ScriptValue &element : list.elements)
-        writer.writeValue(element);
-}
-
-void readList(StoredList &list, ValueRecordReader &reader)
-{
-    list.name = reader.readText();
-    const quint32 count = reader.records().readCount(2);
-    for (quint32 i = 0; i < count && !reader.failed(); ++i)
-        list.elements.push_back(reader.readValue());
-}
-
-void breakCycles()
-{
-    std::vector<ScriptValue> released;
-    for (StoredList *list : liveLists) {
-        std::move(list->elements.begin(), list->elements.end(), std::back_inserter(released));
-        list->elements.clear();
+    std::unordered_set<const ScriptObject *> visited;
+    while (!pending.empty()) {
+        const ScriptObjectPtr object = pending.back().object();
+        pending.pop_back();
+        if (!object || !visited.insert(object.get()).second)
+            continue;
+        std::vector<ScriptValue> held;
+        if (auto *list = dynamic_cast<CXList *>(object.get())) {
+            held = list->values();
+            list->removeAll();
+        } else if (auto *map = dynamic_cast<CXMap *>(object.get())) {
+            for (const ValueMap::Entries::Entry &entry : map->values().entries())
+                held.push_back(entry.value);
+            map->removeAll();
+        } else if (auto *array = dynamic_cast<CXArray *>(object.get())) {
+            held = array->values();
+            array->removeAll();
+        } else if (auto *association = dynamic_cast<CXAssociation *>(object.get())) {
+            held = {association->key(), association->value()};
+            association->setKey({});
+            association->setValue({});
+        }
+        std::move(held.begin(), held.end(), std::back_inserter(pending));
     }
-    // Lists die here, after the walk over the set they leave.
 }
 
 const ObjectRecordRegistry &objectRecords()
 {
     static const ObjectRecordRegistry registry = [] {
         ObjectRecordRegistry made;
-        made.registerClass<StoredList>(QStringLiteral("CXList"), writeList, readList);
+        ScriptClassRegistry scriptClasses;
+        registerCollectionClasses(scriptClasses, made);
         return made;
     }();
     return registry;
+}
+
+std::vector<ScriptValue> valuesOf(const MapFile &mapFile)
+{
+    std::vector<ScriptValue> values;
+    MapFilePosition position = mapFile.getHeadPosition();
+    while (const std::optional<MapFile::Entry> entry = mapFile.getNext(position))
+        values.push_back(entry->value);
+    return values;
 }
 
 } // namespace
@@ -81,7 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     MapFile reread(QStringLiteral("fuzz.map"), objectRecords(), output);
     const bool whole = reread.deserialise(read.serialise());
     const bool same = whole && reread.name() == read.name() && reread.count() == read.count();
-    breakCycles();
+    breakCycles(valuesOf(read));
+    breakCycles(valuesOf(reread));
     if (!same)
         std::abort();
     return 0;
