@@ -9,11 +9,13 @@
 #include "editor/ui/SourceEdit.h"
 #include "platform/ScriptedPrompt.h"
 #include "platform/TerminationSignals.h"
+#include "search/FindParameters.h"
 #include "shell/EditCommands.h"
 #include "shell/FileChooser.h"
 #include "shell/FileCommands.h"
 #include "shell/MainFrame.h"
 #include "shell/PrintCommands.h"
+#include "shell/SearchCommands.h"
 #include "shell/MessageBoxPrompt.h"
 
 #include <QAbstractEventDispatcher>
@@ -163,7 +165,8 @@ void CEditorsApp::readEditorShowState()
 
 void CEditorsApp::createFindParameters()
 {
-    // Filled in by find and replace, which publishes them to scripts as "FindParameters".
+    // Read from the profile once it is loaded; written back at exit.
+    m_findParameters = std::make_unique<FindParameters>();
 }
 
 bool CEditorsApp::loadDirectoriesAndSettings()
@@ -172,6 +175,7 @@ bool CEditorsApp::loadDirectoriesAndSettings()
     if (!m_directories.configure(m_profile, *m_prompt, *m_output))
         return false;
     m_settings.load(m_profile, m_preferences);
+    m_findParameters->load(m_profile, m_directories.root());
     if (!m_settings.locale.isEmpty() && !applyProcessLocale(m_settings.locale))
         m_output->output(QStringLiteral("Warning: the locale \"%1\" named in \"%2\" is not known on this system")
                              .arg(m_settings.locale, m_profile.path()));
@@ -237,6 +241,11 @@ void CEditorsApp::createEditorMenus()
     m_editCommands->addTo(*m_mainFrame->menuBar()->addMenu(QStringLiteral("&Edit")));
     connect(&m_mainFrame->mdiArea(), &QMdiArea::subWindowActivated, m_editCommands,
             [this] { m_editCommands->watch(m_fileCommands->activeView()); });
+    m_searchCommands = new SearchCommands(*m_findParameters, [this] { return m_fileCommands->activeView(); },
+                                          *m_output, m_mainFrame.get(), m_mainFrame.get());
+    m_searchCommands->addTo(*m_mainFrame->menuBar()->addMenu(QStringLiteral("&Search")));
+    connect(&m_mainFrame->mdiArea(), &QMdiArea::subWindowActivated, m_searchCommands,
+            [this] { m_searchCommands->watch(m_fileCommands->activeView()); });
     // Coming back to the IDE is when files that other programs changed are noticed.
     connect(this, &QGuiApplication::applicationStateChanged, m_fileCommands, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive && m_startupComplete)
@@ -416,6 +425,7 @@ int CEditorsApp::ExitInstance()
         writeEditorShowState();
         if (m_settings.isLoaded()) {
             m_settings.save(m_profile, m_preferences);
+            m_findParameters->save(m_profile);
             QDir().mkpath(m_userFolders.configuration);
             m_profile.save(*m_output);
         }

@@ -24,6 +24,8 @@ class FileChooser;
 class AuxInfoStore;
 class BackupStore;
 class FileCommands;
+class FindParameters;
+class SearchCommands;
 class MapFileService;
 class TerminationSignals;
 
@@ -129,6 +131,8 @@ private:
     std::unique_ptr<FileChooser> m_fileChooser;
     FileCommands *m_fileCommands = nullptr;   // owned by the main window
     EditCommands *m_editCommands = nullptr;
+    std::unique_ptr<FindParameters> m_findParameters;
+    SearchCommands *m_searchCommands = nullptr; // owned by the main window
 
     bool m_handedOff = false;
     bool m_startupFailed = false;
