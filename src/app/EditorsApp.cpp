@@ -9,6 +9,10 @@
 #include "editor/ui/SourceEdit.h"
 #include "platform/ScriptedPrompt.h"
 #include "platform/TerminationSignals.h"
+#include "platform/UiThreadCall.h"
+#include "scripting/FileEventScripts.h"
+#include "scripting/ScriptEnvironment.h"
+#include "scripting/ScriptHandlerCache.h"
 #include "search/FindParameters.h"
 #include "shell/EditCommands.h"
 #include "shell/FileChooser.h"
@@ -69,6 +73,13 @@ const QString busyWithScript = productName
 const QString objectsStillHeld = QStringLiteral("Warning: ") + productName
     + QStringLiteral(" still has component objects that have not been deleted. \nYou should eixt if you know that no "
                      "other application is using this application. \nDo you want to exit now?");
+
+// A script named on the command line: the tool of that name first, else the file the shell's folder names.
+QString commandLineScript(const ScriptHandlerCache &handlers, const QString &name)
+{
+    const QString tool = handlers.resolve(name);
+    return tool.isEmpty() ? QFileInfo(name).absoluteFilePath() : tool;
+}
 
 } // namespace
 
@@ -155,7 +166,11 @@ bool CEditorsApp::handOffToRunningInstance()
 
 void CEditorsApp::registerScriptEngines()
 {
-    // Filled in by the script engines.
+    // Workers reach the user-interface thread through the application object until exit closes the way.
+    m_uiThreadCall = std::make_unique<UiThreadCall>(this);
+    m_scriptEnvironment =
+        std::make_unique<ScriptEnvironment>(*m_output, *m_prompt, m_directories.tools(), m_uiThreadCall.get());
+    m_fileEvents = std::make_unique<FileEventScripts>(*m_scriptEnvironment);
 }
 
 void CEditorsApp::readEditorShowState()
@@ -174,6 +189,7 @@ bool CEditorsApp::loadDirectoriesAndSettings()
     m_profile.load(*m_output);
     if (!m_directories.configure(m_profile, *m_prompt, *m_output))
         return false;
+    m_scriptEnvironment->setToolsPath(m_directories.tools());
     m_settings.load(m_profile, m_preferences);
     m_findParameters->load(m_profile, m_directories.root());
     if (!m_settings.locale.isEmpty() && !applyProcessLocale(m_settings.locale))
@@ -219,7 +235,7 @@ void CEditorsApp::createMainWindow()
 
 void CEditorsApp::createEditorMenus()
 {
-    FileServices services{*m_output, *m_prompt, m_auxInfo.get(), m_backups.get()};
+    FileServices services{*m_output, *m_prompt, m_auxInfo.get(), m_backups.get(), m_fileEvents.get()};
     services.showStatus = [this](const QString &text) { m_mainFrame->statusBar()->showMessage(text); };
     FileOptions options;
     options.tabSize = m_settings.tabSize;
@@ -291,6 +307,12 @@ bool CEditorsApp::actOnCommandLine()
         if (window && m_commandLine.row > 0)
             window->view().goToLine(m_commandLine.row);
     }
+    if (m_commandLine.exec && !m_commandLine.fileName.isEmpty()) {
+        ScriptHandlerCache &handlers = m_scriptEnvironment->handlers();
+        const ScriptValue parameter(m_commandLine.parameter);
+        handlers.callFunction(commandLineScript(handlers, m_commandLine.fileName), m_commandLine.functionName,
+                              std::span(&parameter, 1));
+    }
     return true;
 }
 
@@ -299,7 +321,8 @@ bool CEditorsApp::runStartupScript(const QString &name)
     const QString path = m_directories.tools() + QStringLiteral("/EventHandlers/Startup/") + name;
     if (m_cleanupDone || !QFileInfo(path).isFile())
         return false;
-    // The script engines run it through the event-script entry, with an empty message.
+    const ScriptValue emptyMessage{QString()};
+    m_scriptEnvironment->handlers().onNotify(path, std::span(&emptyMessage, 1));
     return true;
 }
 
@@ -345,6 +368,7 @@ bool CEditorsApp::runExitSequence()
     if (m_startupScriptDone)
         runStartupScript(QStringLiteral("onCleanup.script"));
     m_cleanupDone = true;
+    m_scriptEnvironment->cleanUp();
     closeHelpViewer();
     releasePublishedObjects();
     m_mapFiles->releaseAll();
@@ -363,19 +387,18 @@ bool CEditorsApp::runExitSequence()
 
 bool CEditorsApp::hasActiveChildProcesses() const
 {
-    // Filled in by the running-job list.
-    return false;
+    return !m_scriptEnvironment->runningJobs().isEmpty();
 }
 
 void CEditorsApp::stopChildProcesses()
 {
-    // Filled in by the running-job list.
+    // Bounded: a job that does not end in time is dropped from the list rather than waited for.
+    m_scriptEnvironment->runningJobs().stopAll(std::chrono::seconds(3));
 }
 
 bool CEditorsApp::isScriptExecuting() const
 {
-    // Filled in by the script engines.
-    return false;
+    return m_scriptEnvironment->synchronousCommands().load() > 0;
 }
 
 void CEditorsApp::runCloseFileScripts()
@@ -431,6 +454,9 @@ int CEditorsApp::ExitInstance()
         }
         destroyDocumentManager();
     }
+    // The event loop has ended: a worker still waiting for the user-interface thread must not wait for ever.
+    if (m_uiThreadCall)
+        m_uiThreadCall->close();
     m_mainFrame.reset();
     return m_startupFailed ? EXIT_FAILURE : EXIT_SUCCESS;
 }

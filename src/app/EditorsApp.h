@@ -26,8 +26,11 @@ class BackupStore;
 class FileCommands;
 class FindParameters;
 class SearchCommands;
+class FileEventScripts;
 class MapFileService;
+class ScriptEnvironment;
 class TerminationSignals;
+class UiThreadCall;
 
 // The application object: fixes the directory layout, reads the settings, wires every part of the IDE once at
 // start-up (InitInstance) and takes it down again at exit (the main window's close, then ExitInstance).
@@ -50,6 +53,8 @@ public:
     const CommandLineRequest &commandLine() const { return m_commandLine; }
     OutputSink &output() { return *m_output; }
     Prompt &prompt() { return *m_prompt; }
+    // What every script of the process shares; exists from the script-engine step of start-up on.
+    ScriptEnvironment &scriptEnvironment() { return *m_scriptEnvironment; }
     // Stays set from the moment shutdown begins; worker threads wait on it with a timeout.
     const ManualResetEvent &shutdownEvent() const { return m_shutdown; }
     const ManualResetEvent &workspaceRefreshEvent() const { return m_workspaceRefresh; }
@@ -123,6 +128,10 @@ private:
     OutputSink *m_output = &m_stderr;
     std::unique_ptr<Prompt> m_prompt;
     bool m_echo = false;
+    // Declared after the output and prompt it uses, so that it goes (and its workers end) before them.
+    std::unique_ptr<UiThreadCall> m_uiThreadCall;
+    std::unique_ptr<ScriptEnvironment> m_scriptEnvironment;
+    std::unique_ptr<FileEventScripts> m_fileEvents;
 
     ManualResetEvent m_workspaceRefresh;
     ManualResetEvent m_shutdown;
