@@ -1,8 +1,8 @@
 #include "search/FindInFilesJob.h"
 
 #include "platform/OutputSink.h"
-#include "search/ByteSet.h"
 #include "search/FileLineReader.h"
+#include "search/FileMask.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -18,23 +18,6 @@
 namespace tovan {
 
 namespace {
-
-bool maskMatches(const char *mask, const char *name)
-{
-    for (; *mask; ++mask, ++name) {
-        if (*mask == '*') {
-            for (const char *rest = name;; ++rest) {
-                if (maskMatches(mask + 1, rest))
-                    return true;
-                if (!*rest)
-                    return false;
-            }
-        }
-        if (!*name || (*mask != '?' && foldAscii(uint8_t(*mask)) != foldAscii(uint8_t(*name))))
-            return false;
-    }
-    return !*name;
-}
 
 QString displayText(QByteArrayView bytes)
 {
@@ -52,13 +35,10 @@ public:
         : m_matcher(matcher), m_output(output), m_stopRequested(stopRequested),
           m_subFolders(request.searchSubFolders)
     {
-        for (const QString &mask : request.fileTypes.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-            QByteArray trimmed = QFile::encodeName(mask.trimmed());
-            // "*.*" is how the default mask says "all files"; names without a dot (Makefile) belong to it too.
-            if (trimmed == "*.*")
-                trimmed = "*";
-            if (!trimmed.isEmpty())
-                m_masks.push_back(trimmed);
+        for (const QString &text : request.fileTypes.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            FileMask mask(text);
+            if (!mask.isEmpty())
+                m_masks.push_back(std::move(mask));
         }
     }
 
@@ -107,7 +87,7 @@ private:
     bool matchesMask(const QByteArray &name) const
     {
         return std::any_of(m_masks.begin(), m_masks.end(),
-                           [&](const QByteArray &mask) { return maskMatches(mask.constData(), name.constData()); });
+                           [&](const FileMask &mask) { return mask.matches(name); });
     }
 
     void searchFile(const QByteArray &path)
@@ -135,7 +115,7 @@ private:
     OutputSink &m_output;
     const std::atomic<bool> &m_stopRequested;
     const bool m_subFolders;
-    std::vector<QByteArray> m_masks;
+    std::vector<FileMask> m_masks;
     std::set<std::pair<dev_t, ino_t>> m_visited;
     int m_matchingLines = 0;
 };
