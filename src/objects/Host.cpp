@@ -1,0 +1,789 @@
+#include "Host.h"
+
+#include "app/MapFileService.h"
+#include "objects/Editor.h"
+#include "objects/File.h"
+#include "objects/HostServices.h"
+#include "objects/IndexFile.h"
+#include "objects/HostUiCalls.h"
+#include "objects/OpenIndexFiles.h"
+#include "objects/Process.h"
+#include "objects/Tool.h"
+#include "objects/Array.h"
+#include "objects/Association.h"
+#include "objects/List.h"
+#include "objects/Map.h"
+#include "objects/ValueMap.h"
+#include "platform/OutputSink.h"
+#include "platform/UiThreadCall.h"
+#include "scripting/Script.h"
+#include "scripting/ScriptEnvironment.h"
+#include "scripting/ScriptHandlerCache.h"
+#include "search/RegexProgram.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+#include <QTimer>
+
+namespace tovan {
+
+namespace {
+
+const QString productName = QStringLiteral("Tovan");
+const QString productVersion = QStringLiteral("280");
+constexpr int waitSliceMs = 50;
+
+QString posix(const QString &path)
+{
+    return QString(path).replace(u'\\', u'/');
+}
+
+ScriptError objectError(const QString &message)
+{
+    return ScriptError{ScriptError::ObjectErrorCode, message};
+}
+
+ScriptError invalidParameter(int position, const QString &callName)
+{
+    return objectError(QStringLiteral("Invalid parameter ") + QString::number(position) + QStringLiteral(" in call to ")
+                       + callName);
+}
+
+// A path argument given as a File object or as text.
+QString pathOf(const ScriptValue &value)
+{
+    if (auto file = std::dynamic_pointer_cast<CXFile>(value.object()))
+        return file->path();
+    return posix(ScriptArguments::toText(value).value_or(QString()));
+}
+
+ScriptValue fileObject(const QString &path)
+{
+    return ScriptValue(ScriptObjectPtr(std::make_shared<CXFile>(path)));
+}
+
+ScriptValue listOf(const QList<ScriptValue> &values)
+{
+    auto list = std::make_shared<CXList>();
+    for (const ScriptValue &value : values)
+        list->append(value);
+    return ScriptValue(ScriptObjectPtr(list));
+}
+
+// The byte offset in UTF-8 of a position counted in string units, and back.
+qsizetype utf8Offset(const QString &text, qsizetype units)
+{
+    return QStringView(text).left(units).toUtf8().size();
+}
+
+qsizetype unitsOf(const QByteArray &utf8, qsizetype bytes)
+{
+    return QString::fromUtf8(utf8.left(bytes)).size();
+}
+
+} // namespace
+
+CXHost::CXHost(CXScript &owner, const HostContext &context) : m_owner(owner.weak_from_this()), m_context(context) {}
+
+std::shared_ptr<CXScript> CXHost::liveOwner() const
+{
+    std::shared_ptr<CXScript> owner = m_owner.lock();
+    return owner && !owner->isInterrupted() ? owner : nullptr;
+}
+
+ScriptValue CXHost::editorObject(std::shared_ptr<EditorHandle> handle) const
+{
+    if (!handle)
+        return {};
+    return ScriptValue(ScriptObjectPtr(std::make_shared<CXEditor>(std::move(handle))));
+}
+
+// ---- identity and values
+
+ScriptValue CXHost::getParameter(const QString &name) const
+{
+    const std::shared_ptr<CXScript> owner = liveOwner();
+    if (!owner)
+        return {};
+    const auto found = owner->tables().parameters.constFind(name);
+    if (found != owner->tables().parameters.cend())
+        return ScriptValue(found.value());
+    if (environment().dispatcher().isTracing())
+        environment().output().output(QStringLiteral("Trace: Host::getParameter(\"") + name
+                                          + QStringLiteral("\") - Invalid parameter\r\n"),
+                                      OutputKind::Text);
+    return {};
+}
+
+ScriptValue CXHost::getData(const QString &name) const
+{
+    const std::shared_ptr<CXScript> owner = liveOwner();
+    if (!owner || !m_context.services)
+        return {};
+    const auto found = owner->tables().data.constFind(name);
+    if (found == owner->tables().data.cend()) {
+        if (environment().dispatcher().isTracing())
+            environment().output().output(QStringLiteral("Trace: Host::getData(\"") + name
+                                              + QStringLiteral("\") - Invalid data\r\n"),
+                                          OutputKind::Text);
+        return {};
+    }
+    const QString suffix = QFileInfo(name).suffix();
+    const QString extension = suffix.isEmpty() ? QStringLiteral(".txt") : u'.' + suffix;
+    const QByteArray text = found.value().toUtf8();
+    HostServices *services = m_context.services;
+    return editorObject(const_cast<CXHost *>(this)->onUiThread([&] { return services->hiddenEditor(extension, text); }));
+}
+
+bool CXHost::setGlobal(const QString &key, const ScriptValue &value)
+{
+    m_context.globals->set(key, value);
+    return true;
+}
+
+ScriptValue CXHost::getGlobal(const QString &name, const ScriptValue &defaultValue) const
+{
+    if (name.isEmpty())
+        return {};
+    return m_context.globals->get(name).value_or(defaultValue);
+}
+
+bool CXHost::removeGlobal(const QString &key)
+{
+    return m_context.globals->remove(key);
+}
+
+bool CXHost::isKeyDown(const QString &keyName) const
+{
+    HostServices *services = m_context.services;
+    if (!services)
+        return false;
+    HostServices::Key key;
+    if (keyName.compare(u"Shift", Qt::CaseInsensitive) == 0)
+        key = HostServices::Key::Shift;
+    else if (keyName.compare(u"Control", Qt::CaseInsensitive) == 0)
+        key = HostServices::Key::Control;
+    else
+        return false;
+    return const_cast<CXHost *>(this)->onUiThread([&] { return services->isKeyDown(key); });
+}
+
+bool CXHost::pathExists(const QString &path)
+{
+    return !path.isEmpty() && QFileInfo::exists(posix(path));
+}
+
+QString CXHost::getRelativePath(const QString &forPath, const QString &fromPath)
+{
+    const QString target = QDir::cleanPath(posix(forPath));
+    const QString base = QDir::cleanPath(posix(fromPath));
+    // Both must be absolute for a relative path to mean anything.
+    if (!QDir::isAbsolutePath(target) || !QDir::isAbsolutePath(base))
+        return {};
+    return QDir(base).relativeFilePath(target);
+}
+
+QString CXHost::encodeHex(int value, int length)
+{
+    const int bytes = length == 1 ? 1 : length == 2 ? 2 : 4;
+    QString text;
+    for (int index = 0; index < bytes; ++index)
+        text += QChar(char16_t((quint32(value) >> (8 * index)) & 0xFF));
+    return text;
+}
+
+ScriptResult<ScriptValue> CXHost::searchInString(const QString &string, const QString &expression, int start,
+                                                 bool caseSensitive) const
+{
+    if (start < 0)
+        return invalidParameter(3, QStringLiteral("Host.searchInString()"));
+    if (!liveOwner() || expression.isEmpty() || string.isEmpty())
+        return ScriptValue();
+    const RegexCompilation compiled =
+        RegexProgram::compile(expression.toUtf8(), caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive);
+    if (!compiled.program)
+        return objectError(QStringLiteral("Invalid regular expression in searchInString()"));
+    if (start >= string.size())
+        return ScriptValue();
+    const QByteArray bytes = string.toUtf8();
+    RegexMatch match;
+    if (compiled.program->search(bytes, utf8Offset(string, start), match) != RegexStatus::Found)
+        return ScriptValue();
+    const QString matched = QString::fromUtf8(match.captured(bytes).toByteArray());
+    return ScriptValue(ScriptObjectPtr(
+        std::make_shared<CXAssociation>(ScriptValue(matched), ScriptValue(int(unitsOf(bytes, match.start()))))));
+}
+
+ScriptResult<ScriptValue> CXHost::replaceInString(const QString &string, int startIndex, int length,
+                                                  const QString &value)
+{
+    static const QString callName = QStringLiteral("Host.replaceInString()");
+    if (startIndex < 0)
+        return invalidParameter(2, callName);
+    if (length < 0)
+        return invalidParameter(3, callName);
+    if (qint64(startIndex) + length > string.size())
+        return ScriptValue();
+    return ScriptValue(QString(string).replace(startIndex, length, value));
+}
+
+void CXHost::wait(int milliseconds)
+{
+    HostServices *services = m_context.services;
+    const QDeadlineTimer deadline(qMax(0, milliseconds));
+    auto stopped = [&] {
+        return deadline.hasExpired() || !liveOwner() || (services && services->isQuitting());
+    };
+    UiThreadCall *ui = environment().uiThread();
+    if (ui && !ui->isUiThread()) {
+        // A worker has no window to keep alive: it sleeps in short slices so that Stop and exit end the wait.
+        while (!stopped())
+            QThread::msleep(ulong(qMin<qint64>(waitSliceMs, qMax<qint64>(1, deadline.remainingTime()))));
+        return;
+    }
+    QEventLoop loop;
+    QTimer slice;
+    slice.setInterval(qMin(waitSliceMs, qMax(1, milliseconds)));
+    QObject::connect(&slice, &QTimer::timeout, &loop, [&] {
+        if (stopped())
+            loop.quit();
+    });
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, &loop, &QEventLoop::quit);
+    if (stopped())
+        return;
+    slice.start();
+    loop.exec();
+}
+
+void CXHost::exit(const QString &message)
+{
+    const std::shared_ptr<CXScript> owner = liveOwner();
+    if (!owner)
+        return;
+    if (!message.isEmpty())
+        environment().ask(message, PromptButtons::Ok);
+    owner->interrupt();
+}
+
+void CXHost::beep()
+{
+    if (HostServices *services = m_context.services)
+        onUiThread([&] {
+            services->beep();
+            return true;
+        });
+}
+
+void CXHost::setWaitCursor(bool busy)
+{
+    if (HostServices *services = m_context.services)
+        onUiThread([&] {
+            services->setBusyCursor(busy);
+            return true;
+        });
+}
+
+void CXHost::updatePreferences()
+{
+    if (HostServices *services = m_context.services)
+        onUiThread([&] {
+            services->updatePreferences();
+            return true;
+        });
+}
+
+// ---- scripts and map files
+
+namespace {
+
+// The script file a name stands for: ".script" added when it has no extension, and below the Tools folder when it
+// is relative and not found as given. None when it does not name an existing ".script" file.
+std::optional<QString> resolveScript(const QString &name, const QString &toolsPath, QString &tried)
+{
+    QString path = posix(name);
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".script");
+    if (!QFileInfo::exists(path) && !QDir::isAbsolutePath(path))
+        path = toolsPath + u'/' + path;
+    tried = path;
+    const QFileInfo info(path);
+    if (!info.exists() || info.isDir() || info.suffix().compare(u"script", Qt::CaseInsensitive) != 0)
+        return std::nullopt;
+    return path;
+}
+
+} // namespace
+
+ScriptResult<bool> CXHost::run(const QString &script, bool async)
+{
+    if (!liveOwner())
+        return false;
+    UiThreadCall *ui = environment().uiThread();
+    if (!ui || ui->isUiThread())
+        QCoreApplication::processEvents();
+    if (script.isEmpty())
+        return false;
+    QString tried;
+    const std::optional<QString> path = resolveScript(script, environment().toolsPath(), tried);
+    if (!path)
+        return objectError(QStringLiteral("Cannot open script \"") + tried + QStringLiteral("\" in call to Host.run()"));
+    if (async)
+        return CXScript::runAsynchronously(environment(), *path);
+    environment().handlers().doCommand(*path, 0, ScriptValue());
+    return true;
+}
+
+ScriptValue CXHost::getScriptObject(const QString &path, bool warn)
+{
+    if (!liveOwner())
+        return {};
+    QString tried;
+    const std::optional<QString> resolved = resolveScript(path, environment().toolsPath(), tried);
+    if (!resolved) {
+        if (warn)
+            environment().output().output(QStringLiteral("Cannot open script \"") + tried
+                                              + QStringLiteral("\" in call to Host.getScriptObject()\r\n"),
+                                          OutputKind::Text);
+        return {};
+    }
+    return environment().handlers().scriptObject(*resolved);
+}
+
+ScriptResult<ScriptValue> CXHost::getMapFile(const QString &name, bool create, bool empty)
+{
+    if (!liveOwner() || name.isEmpty() || !m_context.mapFiles)
+        return ScriptValue();
+    const auto mapFile = m_context.mapFiles->getMapFile(posix(name), create, empty);
+    if (mapFile.isError())
+        return mapFile.error();
+    return mapFile.value() ? ScriptValue(ScriptObjectPtr(mapFile.value())) : ScriptValue();
+}
+
+ScriptResult<ScriptValue> CXHost::getMapFileValue(const QString &name, const QString &key,
+                                                  const ScriptValue &defaultValue)
+{
+    if (!liveOwner() || !m_context.mapFiles)
+        return ScriptValue();
+    return m_context.mapFiles->getMapFileValue(posix(name), key, defaultValue);
+}
+
+ScriptResult<bool> CXHost::deleteMapFile(const QString &name)
+{
+    if (!m_context.mapFiles)
+        return false;
+    return m_context.mapFiles->deleteMapFile(posix(name));
+}
+
+// ---- editors
+
+ScriptValue CXHost::getActiveEditor()
+{
+    HostServices *services = m_context.services;
+    if (!liveOwner() || !services)
+        return {};
+    return editorObject(onUiThread([&] { return services->activeEditor(); }));
+}
+
+ScriptValue CXHost::getEditor(int windowIndex)
+{
+    HostServices *services = m_context.services;
+    if (!liveOwner() || !services)
+        return {};
+    return editorObject(onUiThread([&]() -> std::shared_ptr<EditorHandle> {
+        const auto editors = services->visibleEditors();
+        return windowIndex >= 0 && windowIndex < editors.size() ? editors[windowIndex] : nullptr;
+    }));
+}
+
+ScriptValue CXHost::openPath(const QString &path, bool show)
+{
+    HostServices *services = m_context.services;
+    return editorObject(onUiThread([&]() -> std::shared_ptr<EditorHandle> {
+        if (path.isEmpty())
+            return services->newEditor(QString(), show);
+        const QFileInfo info(path);
+        // A bare extension makes an untitled document of that type.
+        if (info.fileName() == path && path.startsWith(u'.') && !path.mid(1).contains(u'.'))
+            return services->newEditor(path, show);
+        if (!info.exists()) {
+            QFile created(path);
+            if (!QDir().mkpath(info.absolutePath()) || !created.open(QIODevice::WriteOnly))
+                return services->newEditor(info.suffix().isEmpty() ? QString() : u'.' + info.suffix(), show);
+        }
+        return services->openEditor(info.absoluteFilePath(), show);
+    }));
+}
+
+ScriptValue CXHost::newEditor(const QString &rawPath, bool show)
+{
+    if (!liveOwner() || !m_context.services)
+        return {};
+    const QString path = posix(rawPath);
+    if (environment().dispatcher().isTracing())
+        environment().output().output(QStringLiteral("Trace: newEditor(\"") + path + QStringLiteral("\")\r\n"),
+                                      OutputKind::Text);
+    // Project files open as projects, never as text.
+    if (QFileInfo(path).suffix() == QLatin1StringView("pxv"))
+        return {};
+    return openPath(path, show);
+}
+
+ScriptValue CXHost::openEditor(const QString &rawPath, bool show)
+{
+    if (!liveOwner() || !m_context.services)
+        return {};
+    const QString path = posix(rawPath);
+    const bool tracing = environment().dispatcher().isTracing();
+    if (tracing)
+        environment().output().output(QStringLiteral("Trace: openEditor(\"") + path + QStringLiteral("\")\r\n"),
+                                      OutputKind::Text);
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists() || info.isDir()) {
+        if (tracing)
+            environment().output().output(QStringLiteral("Trace: Host::openEditor(\"") + path
+                                              + QStringLiteral("\") - invalid path\r\n"),
+                                          OutputKind::Text);
+        return {};
+    }
+    if (info.suffix() == QLatin1StringView("pxv"))
+        return {};
+    return openPath(path, show);
+}
+
+bool CXHost::saveAll(bool untitledFiles)
+{
+    if (HostServices *services = m_context.services)
+        onUiThread([&] {
+            services->saveAll(untitledFiles);
+            return true;
+        });
+    return true;
+}
+
+void CXHost::openFileIn(const QString &initialDirectory)
+{
+    if (HostServices *services = m_context.services)
+        onUiThread([&] {
+            services->showOpenDialog(posix(initialDirectory));
+            return true;
+        });
+}
+
+// ---- files and programs
+
+ScriptValue CXHost::newFile(const ScriptValue &path) const
+{
+    return fileObject(pathOf(path));
+}
+
+ScriptResult<ScriptValue> CXHost::newPackage(const QString &packageType, const QString &sourcePath,
+                                             const QString &destinationPath, const QString &packageName,
+                                             const QString &fileTypes)
+{
+    Q_UNUSED(packageName)
+    Q_UNUSED(fileTypes)
+    if (!liveOwner())
+        return ScriptValue();
+    // The type is checked before anything is created on disk.
+    static const QStringList types = {QStringLiteral("Custom"), QStringLiteral("Java"), QStringLiteral("HTML"),
+                                      QStringLiteral("HTM"), QStringLiteral("VRML")};
+    if (!types.contains(packageType, Qt::CaseInsensitive))
+        return objectError(QStringLiteral("Package type, \"") + packageType
+                           + QStringLiteral("\", is not a valid type in call to Host.newPackage()"));
+    QString source = posix(sourcePath);
+    if (source.size() > 1 && source.endsWith(u'/'))
+        source.chop(1);
+    const QString destination = destinationPath.isEmpty() ? source : posix(destinationPath);
+    QDir().mkpath(source);
+    QDir().mkpath(destination);
+    // The Package object of the project model takes these folders once it exists.
+    return ScriptValue();
+}
+
+bool CXHost::execute(const QString &command, const QString &parameters)
+{
+    // Started directly with an argument vector: no shell ever reads the file name or the parameters.
+    return !command.isEmpty() && QProcess::startDetached(posix(command), QProcess::splitCommand(parameters));
+}
+
+bool CXHost::shellExecute(const QString &command, const QString &parameter, const QString &application)
+{
+    const bool open = command.isEmpty() || command.compare(u"open", Qt::CaseInsensitive) == 0
+        || command.compare(u"explore", Qt::CaseInsensitive) == 0;
+    if (!open)
+        return false;
+    if (!application.isEmpty())
+        return execute(application, parameter);
+    HostServices *services = m_context.services;
+    const QString path = posix(parameter);
+    if (!services || path.isEmpty())
+        return false;
+    return onUiThread([&] { return services->openWithDesktop(path); });
+}
+
+// ---- message boxes and dialogs
+
+void CXHost::alert(const QString &message)
+{
+    if (liveOwner())
+        environment().ask(message, PromptButtons::Ok);
+}
+
+bool CXHost::confirm(const QString &message)
+{
+    return liveOwner() && environment().ask(message, PromptButtons::YesNo) == PromptAnswer::Yes;
+}
+
+ScriptValue CXHost::prompt(const QString &message, const QString &initialValue)
+{
+    if (!liveOwner())
+        return {};
+    const auto answer =
+        showDialog<QString>([&](HostDialogs &dialogs) { return dialogs.prompt(message, initialValue); });
+    return answer ? ScriptValue(*answer) : ScriptValue();
+}
+
+ScriptValue CXHost::chooseNewFileName(const QString &message, const QString &filterName, const QString &filter)
+{
+    Q_UNUSED(message)
+    if (!liveOwner())
+        return {};
+    const ScriptFileRequest request{ScriptFileRequest::Mode::Save, QStringLiteral("New"), {filterName, filter}, {}};
+    const auto answer = showDialog<QStringList>([&](HostDialogs &dialogs) { return dialogs.chooseFiles(request); });
+    return answer && !answer->isEmpty() ? fileObject(answer->first()) : ScriptValue();
+}
+
+ScriptValue CXHost::chooseDirectory(const QString &message, const ScriptValue &fileInfo)
+{
+    if (!liveOwner())
+        return {};
+    const ScriptFileRequest request{ScriptFileRequest::Mode::Directory, message, {}, pathOf(fileInfo)};
+    const auto answer = showDialog<QStringList>([&](HostDialogs &dialogs) { return dialogs.chooseFiles(request); });
+    return answer && !answer->isEmpty() ? ScriptValue(answer->first()) : ScriptValue();
+}
+
+ScriptValue CXHost::chooseFile(const QString &message, const QString &filterName, const QString &filter,
+                               const ScriptValue &fileInfo, bool multiple)
+{
+    if (!liveOwner())
+        return {};
+    const QString start = ScriptArguments::toText(fileInfo).value_or(QString()).isEmpty() && !fileInfo.isObject()
+        ? QString()
+        : pathOf(fileInfo);
+    const ScriptFileRequest request{multiple ? ScriptFileRequest::Mode::OpenMany : ScriptFileRequest::Mode::Open,
+                                    message, {filterName, filter}, start};
+    const auto answer = showDialog<QStringList>([&](HostDialogs &dialogs) { return dialogs.chooseFiles(request); });
+    if (!answer || answer->isEmpty())
+        return {};
+    if (!multiple)
+        return fileObject(answer->first());
+    QList<ScriptValue> files;
+    for (const QString &path : *answer)
+        files << fileObject(path);
+    return listOf(files);
+}
+
+ScriptValue CXHost::confirmFile(const QString &message, const QString &browseMessage, const ScriptValue &file,
+                                const QString &fileFilter, const QString &title)
+{
+    if (!liveOwner())
+        return {};
+    const PathEditRequest request{title, message, pathOf(file), browseMessage, {fileFilter, fileFilter}, false};
+    const auto answer = showDialog<QString>([&](HostDialogs &dialogs) { return dialogs.editPath(request); });
+    return answer ? fileObject(*answer) : ScriptValue();
+}
+
+ScriptValue CXHost::editPath(const QString &title, const QString &message, const QString &path,
+                             const QString &filePrompt, const QString &fileFilter, bool directoriesOnly)
+{
+    if (!liveOwner())
+        return {};
+    const PathEditRequest request{title, message, posix(path), filePrompt, {fileFilter, fileFilter}, directoriesOnly};
+    const auto answer = showDialog<QString>([&](HostDialogs &dialogs) { return dialogs.editPath(request); });
+    return answer ? ScriptValue(*answer) : ScriptValue();
+}
+
+ScriptValue CXHost::showHTMLDialog(const QString &htmlSource, const QString &initialValues, const QString &features)
+{
+    if (!liveOwner())
+        return {};
+    const auto answer = showDialog<QString>(
+        [&](HostDialogs &dialogs) { return dialogs.showHtml(posix(htmlSource), initialValues, features); });
+    return answer ? ScriptValue(*answer) : ScriptValue();
+}
+
+} // namespace tovan
+
+namespace tovan {
+
+ScriptResult<ScriptValue> CXHost::getIndexFile(const QString &name, bool create)
+{
+    if (!liveOwner() || !m_context.indexFiles)
+        return ScriptValue();
+    const auto file = m_context.indexFiles->get(name, create);
+    if (file.isError())
+        return file.error();
+    return file.value() ? ScriptValue(ScriptObjectPtr(file.value())) : ScriptValue();
+}
+
+void CXHost::registerClasses(ScriptEnvironment &environment)
+{
+    environment.classes().add<CXHost>(scriptClass());
+    environment.classes().add<CXEditor>(CXEditor::scriptClass());
+    environment.classes().add<CXFile>(CXFile::scriptClass());
+    environment.classes().add<CXTool>(CXTool::scriptClass());
+    environment.classes().add<CXProcess>(CXProcess::scriptClass());
+}
+
+const ScriptClass &CXHost::scriptClass()
+{
+    using namespace param;
+    using H = CXHost;
+    auto call = [](const char *name) { return QStringLiteral("Host.") + QLatin1StringView(name) + QStringLiteral("()"); };
+    // Declares a member whose call name is "Host.<name>()".
+    auto member = [&](const char *name, auto fn, auto... params) {
+        return method<H>(QLatin1StringView(name), call(name), fn, params...);
+    };
+    const RequiredObject<CXList> list{QStringLiteral("List")};
+    auto chooseFiles = [](H &host, const QString &message, const QString &filterName, const QString &filter,
+                          const ScriptValue &fileInfo, bool multiple) {
+        return host.chooseFile(message, filterName, filter, fileInfo, multiple);
+    };
+
+    static const ScriptClass hostClass({
+        // Identity, values and small services.
+        readOnly<H>(QStringLiteral("appName"), [](H &) { return productName; }),
+        readOnly<H>(QStringLiteral("appVersion"), [](H &) { return productVersion; }),
+        member("getOSVersion", [](H &) { return QString(); }),
+        member("getParameter", &H::getParameter, RequiredString{}),
+        member("getData", &H::getData, RequiredString{}),
+        member("setGlobal", &H::setGlobal, RequiredString{}, Value{}),
+        member("getGlobal", &H::getGlobal, OptionalString{}, Value{}),
+        member("removeGlobal", &H::removeGlobal, RequiredString{}),
+        member("getGlobalMap", &H::getGlobalMap),
+        member("isKeyDown", &H::isKeyDown, OptionalString{}),
+        member("pathExists", [](H &, const QString &path) { return H::pathExists(path); }, OptionalString{}),
+        member("getRelativePath", [](H &, const QString &forPath, const QString &fromPath) {
+            return H::getRelativePath(forPath, fromPath);
+        }, OptionalString{}, OptionalString{}),
+        member("encodeHex", [](H &, int value, int length) { return H::encodeHex(value, length); }, RequiredInt{},
+               OptionalInt{4}),
+        member("searchInString", &H::searchInString, OptionalString{}, OptionalString{}, OptionalInt{0},
+               OptionalBool{true}),
+        member("replaceInString", [](H &, const QString &string, int start, int length, const QString &value) {
+            return H::replaceInString(string, start, length, value);
+        }, OptionalString{}, RequiredInt{}, RequiredInt{}, OptionalString{}),
+        member("wait", &H::wait, RequiredInt{}),
+        member("beep", &H::beep),
+        member("playSound", [](H &host, const QString &, bool, bool) { host.beep(); }, OptionalString{},
+               OptionalBool{false}, OptionalBool{false}),
+        member("showWaitCursor", [](H &host) { host.setWaitCursor(true); }),
+        member("hideWaitCursor", [](H &host) { host.setWaitCursor(false); }),
+        member("exit", &H::exit, OptionalString{}),
+        member("updatePreferences", &H::updatePreferences),
+        member("winHelp", [](H &, const QString &, const QString &, const ScriptValue &) { return false; },
+               OptionalString{}, OptionalString{}, Value{}),
+        member("repeatCommand", [](H &) {}),
+        member("getReport", [](H &, const ScriptValue &) { return ScriptValue(); }, Value{}),
+
+        // Message boxes and dialogs.
+        member("alert", &H::alert, OptionalString{}),
+        member("confirm", &H::confirm, OptionalString{}),
+        member("prompt", &H::prompt, OptionalString{}, OptionalString{QStringLiteral("<undefined>")}),
+        member("chooseNewFileName", &H::chooseNewFileName, OptionalString{}, RequiredString{}, RequiredString{}),
+        member("chooseDirectory", [](H &host, const QString &message, const ScriptValue &fileInfo, const QString &) {
+            return host.chooseDirectory(message, fileInfo);
+        }, OptionalString{}, Value{}, OptionalString{QStringLiteral("choose directory")}),
+        member("chooseFile", [=](H &host, const QString &message, const QString &filterName, const QString &filter,
+                                 const ScriptValue &fileInfo, const QString &) {
+            return chooseFiles(host, message, filterName, filter, fileInfo, false);
+        }, OptionalString{}, OptionalString{}, OptionalString{}, Value{}, OptionalString{}),
+        member("chooseFiles", [=](H &host, const QString &message, const QString &filterName, const QString &filter,
+                                  const ScriptValue &fileInfo, const QString &) {
+            return chooseFiles(host, message, filterName, filter, fileInfo, true);
+        }, OptionalString{}, OptionalString{}, OptionalString{}, Value{}, OptionalString{}),
+        member("confirmFile", &H::confirmFile, OptionalString{}, OptionalString{}, Value{}, OptionalString{},
+               OptionalString{}),
+        member("chooseApplication", &H::chooseApplication, OptionalString{}, OptionalString{}, Value{},
+               OptionalString{}, OptionalString{}, OptionalString{}, OptionalString{}, OptionalString{}, Value{},
+               Value{}, Value{}),
+        member("editDirectoryPath", [](H &host, const QString &title, const QString &message, const QString &path) {
+            return host.editPath(title, message, path, QString(), QString(), true);
+        }, OptionalString{}, OptionalString{}, OptionalString{}),
+        member("editDirectoryFilePath", [](H &host, const QString &title, const QString &message, const QString &path,
+                                           const QString &filePrompt, const QString &fileFilter) {
+            return host.editPath(title, message, path, filePrompt, fileFilter, false);
+        }, OptionalString{}, OptionalString{}, OptionalString{}, OptionalString{}, OptionalString{}),
+        member("editProperties", &H::editProperties, OptionalString{}, OptionalString{}, OptionalString{},
+               OptionalString{}, list, list, list),
+        method<H>(QStringLiteral("editList"), QStringLiteral("editList()"), &H::editList, OptionalString{},
+                  OptionalString{}, list, Value{}, Value{}, Value{}, OptionalBool{true}),
+        method<H>(QStringLiteral("reorderList"), QStringLiteral("reorderList()"), &H::reorderList, OptionalString{},
+                  OptionalString{}, list, Value{}),
+        member("chooseOptions", &H::chooseOptions, OptionalString{}, OptionalString{}, list, Value{}, Value{},
+               OptionalBool{true}, OptionalString{}, Value{}),
+        member("chooseFromList", &H::chooseFromList, OptionalString{}, list, Value{}, OptionalBool{true},
+               OptionalBool{true}),
+        member("chooseItem", &H::chooseItem, OptionalString{}, OptionalString{}, list, OptionalInt{-1}, Value{},
+               OptionalBool{true}),
+        member("showHTMLDialog", &H::showHTMLDialog, RequiredString{}, OptionalString{}, OptionalString{}),
+        member("modifyMenus", &H::modifyMenus, list, OptionalString{QStringLiteral("Favorites")}),
+
+        // Editors, scripts and the shared files.
+        member("getActiveEditor", &H::getActiveEditor),
+        member("getEditor", &H::getEditor, RequiredInt{}),
+        member("newEditor", &H::newEditor, OptionalString{{}, true}, OptionalBool{false}),
+        member("openEditor", [](H &host, const QString &path, bool show, const ScriptValue &) {
+            return host.openEditor(path, show);
+        }, OptionalString{{}, true}, OptionalBool{false}, Value{}),
+        member("saveAll", &H::saveAll, OptionalBool{true}),
+        member("openFileIn", &H::openFileIn, OptionalString{}),
+        member("getScriptObject", &H::getScriptObject, OptionalString{}, OptionalBool{true}),
+        member("run", &H::run, OptionalString{}, OptionalBool{false}),
+        member("getMapFile", &H::getMapFile, OptionalString{}, OptionalBool{true}, OptionalBool{false}),
+        member("getMapFileValue", &H::getMapFileValue, RequiredString{}, RequiredString{}, Value{}),
+        member("deleteMapFile", &H::deleteMapFile, RequiredString{}),
+        member("getIndexFile", &H::getIndexFile, OptionalString{}, OptionalBool{true}),
+
+        // Factories.
+        member("newMap", [](H &) { return ScriptValue(ScriptObjectPtr(std::make_shared<CXMap>())); }),
+        member("newList", [](H &) { return ScriptValue(ScriptObjectPtr(std::make_shared<CXList>())); }),
+        member("newArray", [](H &, int) { return ScriptValue(ScriptObjectPtr(std::make_shared<CXArray>())); },
+               OptionalInt{-1}),
+        member("newAssociation", [](H &, const ScriptValue &key, const ScriptValue &value) {
+            return ScriptValue(ScriptObjectPtr(std::make_shared<CXAssociation>(key, value)));
+        }, Value{}, Value{}),
+        member("newFile", &H::newFile, Value{}),
+        member("newTool", [](H &host, const QString &type) {
+            // The external debugger's object belongs to the debugger front end.
+            if (type.compare(u"MSJDebug", Qt::CaseInsensitive) == 0)
+                return ScriptValue();
+            return ScriptValue(ScriptObjectPtr(std::make_shared<CXTool>(host.environment())));
+        }, OptionalString{}),
+        member("newProcess", [](H &host) {
+            return ScriptValue(ScriptObjectPtr(std::make_shared<CXProcess>(host.environment())));
+        }),
+        member("newPackage", &H::newPackage, RequiredString{}, RequiredString{}, OptionalString{}, OptionalString{},
+               OptionalString{}),
+        member("createObject", [](H &, const ScriptValue &) { return ScriptValue(); }, Value{}),
+
+        // Files and programs.
+        member("getDirectoryFiles", &H::getDirectoryFiles, OptionalString{}, OptionalString{}, OptionalBool{false}),
+        member("getDirectories", &H::getDirectories, OptionalString{}),
+        member("execute", [](H &, const QString &command, const QString &parameters) {
+            return H::execute(command, parameters);
+        }, OptionalString{}, OptionalString{}),
+        member("shellExecute", &H::shellExecute, OptionalString{}, OptionalString{}, OptionalString{}),
+        member("sendDDEMessage", [](H &, const QString &, const QString &, const QString &) { return false; },
+               OptionalString{}, OptionalString{}, OptionalString{}),
+    });
+    return hostClass;
+}
+
+} // namespace tovan
