@@ -153,22 +153,26 @@ std::pair<int, int> DisplayLine::wordAround(int byte) const
     return {m_characters[size_t(first)].byte, end};
 }
 
-std::vector<DisplayLine::Segment> DisplayLine::segments(int firstColumn, int columnCount) const
+std::vector<DisplayLine::Segment> DisplayLine::segments(int firstColumn, int columnCount, int fromByte,
+                                                       int toByte) const
 {
     std::vector<Segment> result;
     const int endColumn = firstColumn + columnCount;
-    // Start at the last character that begins at or before the first column shown.
+    // Start at the last character that begins at or before the first column shown, or at the range's start.
     auto it = std::upper_bound(m_characters.begin(), m_characters.end(), firstColumn,
                                [](int value, const Character &c) { return value < c.column; });
     if (it != m_characters.begin())
         --it;
-    while (it != m_characters.end() && it->column < endColumn) {
+    it = std::max(it, std::lower_bound(m_characters.begin(), m_characters.end(), fromByte,
+                                       [](const Character &c, int value) { return c.byte < value; }));
+    const auto shown = [&](auto at) { return at != m_characters.end() && at->column < endColumn && at->byte < toByte; };
+    while (shown(it)) {
         if (m_text.at(it->textIndex) == u'\t') {
             ++it;
             continue;
         }
         const Character &start = *it;
-        while (it != m_characters.end() && it->column < endColumn && m_text.at(it->textIndex) != u'\t')
+        while (shown(it) && m_text.at(it->textIndex) != u'\t')
             ++it;
         const int endIndex = it == m_characters.end() ? int(m_text.size()) : it->textIndex;
         result.push_back({start.column, QStringView(m_text).mid(start.textIndex, endIndex - start.textIndex)});

@@ -2,6 +2,7 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -44,8 +45,10 @@ public:
         int column;
         QStringView text;
     };
-    // The pieces between tabs that overlap the columns [firstColumn, firstColumn + columnCount).
-    std::vector<Segment> segments(int firstColumn, int columnCount) const;
+    // The pieces between tabs that overlap the columns [firstColumn, firstColumn + columnCount), taken from the
+    // characters that start in the bytes [fromByte, toByte) (a coloured run of the line).
+    std::vector<Segment> segments(int firstColumn, int columnCount, int fromByte = 0,
+                                  int toByte = std::numeric_limits<int>::max()) const;
 
 private:
     struct Character

@@ -3,8 +3,10 @@
 #include "editor/EditHistory.h"
 #include "editor/LineStore.h"
 #include "editor/SourceDoc.h"
+#include "editor/SyntaxColouring.h"
 #include "editor/ui/ClipboardMime.h"
 #include "editor/ui/DisplayLine.h"
+#include "editor/ui/SyntaxSetup.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -14,6 +16,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <limits>
 
 namespace tovan {
 
@@ -22,6 +25,8 @@ namespace {
 constexpr int kTextPadding = 4;      // pixels between the margin (or the window's edge) and the text
 constexpr int kAutoScrollInterval = 50;
 constexpr int kInsertCaretWidth = 2;
+// Lines whose carry state one idle turn brings forward: a few milliseconds of scanning.
+constexpr int kIdleColouringLines = 20000;
 
 QFont editorFont()
 {
@@ -130,6 +135,65 @@ void CSourceEdit::setTabWidth(int width)
 {
     m_controller.settings().tabWidth = std::max(width, 1);
     viewport()->update();
+}
+
+void CSourceEdit::setSyntax(SyntaxSetup *setup)
+{
+    if (setup == m_syntax)
+        return;
+    if (m_syntax)
+        disconnect(m_syntax, nullptr, this, nullptr);
+    if (!m_syntax)
+        m_uncolouredFont = font();
+    m_syntax = setup;
+    m_scanner.reset();
+    m_colouring.reset();
+    m_language = SyntaxLanguage::PlainText;
+    if (m_syntax) {
+        connect(m_syntax, &SyntaxSetup::changed, this, [this] {
+            applySyntaxFont();
+            viewport()->update();
+        });
+        connect(&document(), &CEditorsDoc::documentTypeChanged, this, &CSourceEdit::chooseScanner,
+                Qt::UniqueConnection);
+        // A document without a type is coloured by its extension, which Save As may change.
+        connect(&document(), &CEditorsDoc::captionChanged, this, &CSourceEdit::chooseScanner, Qt::UniqueConnection);
+        chooseScanner();
+    }
+    applySyntaxFont();
+    viewport()->update();
+}
+
+void CSourceEdit::chooseScanner()
+{
+    if (!m_syntax)
+        return;
+    const SyntaxLanguage language = syntaxLanguageFor(document().editorClass(), document().path());
+    if (m_scanner && language == m_language)
+        return;
+    m_language = language;
+    m_colouring.reset();
+    m_scanner = SyntaxScanner::create(language, m_syntax->keywords(), m_syntax->styles());
+    // States another scanner left in the lines mean nothing to this one.
+    SyntaxColouring::invalidate(m_controller.document().lines());
+    m_colouring = std::make_unique<SyntaxColouring>(m_controller.document().lines(), *m_scanner);
+    viewport()->update();
+}
+
+void CSourceEdit::applySyntaxFont()
+{
+    setFont(m_syntax ? m_syntax->editorFont(m_uncolouredFont) : m_uncolouredFont);
+}
+
+QColor CSourceEdit::styleColour(const SyntaxStyle &style, const QColor &uncoloured) const
+{
+    return m_syntax->isStyleOn() ? SyntaxSetup::toColor(style.colour) : uncoloured;
+}
+
+QColor CSourceEdit::textColour(const ColorRun &run) const
+{
+    const SyntaxStyle &style = run.style ? *run.style : m_syntax->styles().plainText();
+    return styleColour(style, palette().text().color());
 }
 
 void CSourceEdit::updateFontMetrics()
@@ -258,11 +322,15 @@ void CSourceEdit::updateRows(int firstRow, int lastRow)
 void CSourceEdit::paintEvent(QPaintEvent *event)
 {
     QPainter painter(viewport());
-    painter.fillRect(event->rect(), palette().base());
+    const SyntaxStyleTable *styles = m_syntax ? &m_syntax->styles() : nullptr;
+    painter.fillRect(event->rect(), styles ? styleColour(styles->defaultBackground(), palette().base().color())
+                                           : palette().base().color());
     const LineStore &store = lines();
     const int margin = marginWidth();
     if (margin > 0)
-        painter.fillRect(QRect(0, event->rect().top(), margin, event->rect().height()), palette().window());
+        painter.fillRect(QRect(0, event->rect().top(), margin, event->rect().height()),
+                         styles ? styleColour(styles->marginBackground(), palette().window().color())
+                                : palette().window().color());
 
     const bool selecting = m_controller.hasSelection();
     const TextRange selection = m_controller.selection();
@@ -279,6 +347,10 @@ void CSourceEdit::paintEvent(QPaintEvent *event)
         if (m_showLineNumbers)
             paintLineNumber(painter, index, y);
     }
+    if (m_syntax && m_syntax->showsOverlay())
+        paintOverlay(painter);
+    if (m_colouring && store.colouringValidUpTo() < store.lineCount() && !m_colourTimer.isActive())
+        m_colourTimer.start(0, this);
 
     if (m_caretShown && hasFocus()) {
         const QRect caret = caretRect();
@@ -292,16 +364,25 @@ void CSourceEdit::paintRow(QPainter &painter, const LineRecord &line, int index,
     const DisplayLine display(line.text(), m_controller.settings().tabWidth);
     const int firstColumn = horizontalScrollBar()->value();
     const int left = textLeft();
-    const std::vector<DisplayLine::Segment> segments = display.segments(firstColumn, visibleColumns() + 1);
-    const auto drawText = [&] {
-        for (const DisplayLine::Segment &segment : segments)
+    const int columns = visibleColumns() + 1;
+    const auto drawBytes = [&](int from, int to) {
+        for (const DisplayLine::Segment &segment : display.segments(firstColumn, columns, from, to))
             painter.drawText(left + (segment.column - firstColumn) * m_charWidth, y + m_ascent, segment.text.toString());
     };
+    const auto drawText = [&] { drawBytes(0, std::numeric_limits<int>::max()); };
 
     painter.save();
     painter.setClipRect(QRect(left, y, viewport()->width() - left, m_rowHeight));
-    painter.setPen(palette().text().color());
-    drawText();
+    if (m_colouring) {
+        m_colouring->colourLine(index, m_runs);
+        for (const ColorRun &run : m_runs) {
+            painter.setPen(textColour(run));
+            drawBytes(run.start, run.start + run.length);
+        }
+    } else {
+        painter.setPen(palette().text().color());
+        drawText();
+    }
     if (selection && index >= selection->start.line && index <= selection->end.line) {
         const int startColumn = index == selection->start.line ? display.columnOf(selection->start.character) : 0;
         // A selection that goes on past the line's end shows one selected blank after it.
@@ -310,9 +391,12 @@ void CSourceEdit::paintRow(QPainter &painter, const LineRecord &line, int index,
         if (endColumn > startColumn) {
             const QRect selected(left + (startColumn - firstColumn) * m_charWidth, y,
                                  (endColumn - startColumn) * m_charWidth, m_rowHeight);
-            painter.fillRect(selected, palette().highlight());
+            const SyntaxStyleTable *styles = m_syntax ? &m_syntax->styles() : nullptr;
+            painter.fillRect(selected, styles ? SyntaxSetup::toColor(styles->selectionBackgroundColour)
+                                              : palette().highlight().color());
             painter.setClipRect(selected, Qt::IntersectClip);
-            painter.setPen(palette().highlightedText().color());
+            painter.setPen(styles ? SyntaxSetup::toColor(styles->selectionTextColour)
+                                  : palette().highlightedText().color());
             drawText();
         }
     }
@@ -322,8 +406,18 @@ void CSourceEdit::paintRow(QPainter &painter, const LineRecord &line, int index,
 void CSourceEdit::paintLineNumber(QPainter &painter, int index, int y)
 {
     const QRect numberRect(0, y, marginWidth() - m_charWidth, m_rowHeight);
-    painter.setPen(palette().windowText().color());
+    painter.setPen(m_syntax ? styleColour(m_syntax->styles().lineNumbers(), palette().windowText().color())
+                            : palette().windowText().color());
     painter.drawText(numberRect, Qt::AlignRight | Qt::AlignVCenter, QString::number(index + 1) + u':');
+}
+
+void CSourceEdit::paintOverlay(QPainter &painter)
+{
+    const int x = textLeft() + (m_syntax->overlayCharOffset() - horizontalScrollBar()->value()) * m_charWidth;
+    if (x < textLeft() || x >= viewport()->width())
+        return;
+    painter.setPen(palette().mid().color());
+    painter.drawLine(x, 0, x, viewport()->height());
 }
 
 // --- caret blinking
@@ -359,6 +453,9 @@ void CSourceEdit::timerEvent(QTimerEvent *event)
         viewport()->update(caretRect());
     } else if (event->timerId() == m_autoScrollTimer.timerId()) {
         dragTo(m_dragPoint);
+    } else if (event->timerId() == m_colourTimer.timerId()) {
+        if (!m_colouring || !m_colouring->bringForwardSome(kIdleColouringLines))
+            m_colourTimer.stop();
     } else {
         QAbstractScrollArea::timerEvent(event);
     }

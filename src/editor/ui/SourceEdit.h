@@ -2,17 +2,22 @@
 
 #include "editor/EditController.h"
 #include "editor/EditorFeedback.h"
+#include "editor/SyntaxScanner.h"
 #include "editor/TextPosition.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace tovan {
 
 class CSourceDoc;
 class DisplayLine;
+class SyntaxColouring;
+class SyntaxSetup;
 class LineRecord;
 class LineStore;
 
@@ -38,6 +43,9 @@ public:
     // The profile's `AutoExtendedScrollSpeed`: rows per step while a drag selects past the window's edge.
     void setAutoScrollSpeed(int rowsPerStep) { m_autoScrollSpeed = std::max(rowsPerStep, 1); }
     void setTabWidth(int width);
+    // Colours the text by the document's editor class with the setup's styles; null draws it uncoloured.
+    void setSyntax(SyntaxSetup *setup);
+    SyntaxLanguage syntaxLanguage() const { return m_language; }
 
     int firstVisibleRow() const;
     // Rows that fit wholly in the window.
@@ -145,6 +153,11 @@ private:
     int visibleColumns() const;
     void paintRow(QPainter &painter, const LineRecord &line, int index, int y, const TextRange *selection);
     void paintLineNumber(QPainter &painter, int index, int y);
+    void paintOverlay(QPainter &painter);
+    void chooseScanner();
+    void applySyntaxFont();
+    QColor textColour(const ColorRun &run) const;
+    QColor styleColour(const SyntaxStyle &style, const QColor &uncoloured) const;
 
     void restartCaretBlink();
     void dragTo(QPoint point);
@@ -163,6 +176,14 @@ private:
     QBasicTimer m_caretTimer;
     QBasicTimer m_autoScrollTimer;
     int m_linesReadByLastPaint = 0;
+
+    SyntaxSetup *m_syntax = nullptr;
+    QFont m_uncolouredFont;
+    SyntaxLanguage m_language = SyntaxLanguage::PlainText;
+    std::unique_ptr<SyntaxScanner> m_scanner;
+    std::unique_ptr<SyntaxColouring> m_colouring;
+    std::vector<ColorRun> m_runs;   // the painted line's, kept to reuse its storage
+    QBasicTimer m_colourTimer;      // brings the carry states forward while the program is idle
 };
 
 } // namespace tovan

@@ -1,0 +1,65 @@
+#include "SyntaxSetup.h"
+
+#include <QFontInfo>
+#include <QPalette>
+
+namespace tovan {
+
+SyntaxSetup::SyntaxSetup(SyntaxStyleTable &styles, SyntaxKeywords &keywords, QObject *parent)
+    : QObject(parent)
+    , m_styles(styles)
+    , m_keywords(keywords)
+{
+}
+
+void SyntaxSetup::setStyleOn(bool on)
+{
+    if (on == m_styleOn)
+        return;
+    m_styleOn = on;
+    emit changed();
+}
+
+void SyntaxSetup::setOverlay(bool show, int charOffset)
+{
+    if (show == m_showOverlay && charOffset == m_overlayCharOffset)
+        return;
+    m_showOverlay = show;
+    m_overlayCharOffset = charOffset;
+    emit changed();
+}
+
+QFont SyntaxSetup::editorFont(const QFont &fallback) const
+{
+    const CharacterFormat &format = m_styles.editorFont.format;
+    const qreal points = format.height > 0 ? format.height / 20.0 : fallback.pointSizeF();
+    QFont font(format.faceName);
+    font.setStyleHint(QFont::Monospace);
+    font.setFixedPitch(true);
+    font.setPointSizeF(points);
+    font.setBold(format.effects & 1);
+    font.setItalic(format.effects & 2);
+    if (QFontInfo(font).fixedPitch())
+        return font;
+    // The caret, columns and selection assume every character is one column wide.
+    QFont sized = fallback;
+    sized.setPointSizeF(points);
+    return sized;
+}
+
+QColor SyntaxSetup::toColor(ColorRef colour)
+{
+    return QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
+}
+
+ColorRef SyntaxSetup::toColorRef(const QColor &colour)
+{
+    return ColorRef(colour.red()) | ColorRef(colour.green()) << 8 | ColorRef(colour.blue()) << 16;
+}
+
+SystemColours SyntaxSetup::systemColours(const QPalette &palette)
+{
+    return {toColorRef(palette.color(QPalette::Base)), toColorRef(palette.color(QPalette::Text))};
+}
+
+} // namespace tovan
