@@ -1,5 +1,6 @@
 #include "EditorsApp.h"
 
+#include "app/DocumentTypeRegistry.h"
 #include "app/EchoedOutput.h"
 #include "app/MapFileService.h"
 #include "app/PreferencesMap.h"
@@ -16,8 +17,11 @@
 #include "search/FindParameters.h"
 #include "shell/EditCommands.h"
 #include "shell/FileChooser.h"
+#include "shell/DocumentManager.h"
 #include "shell/FileCommands.h"
 #include "shell/MainFrame.h"
+#include "shell/StatusPanes.h"
+#include "shell/WindowMenu.h"
 #include "shell/PrintCommands.h"
 #include "shell/SearchCommands.h"
 #include "shell/MessageBoxPrompt.h"
@@ -218,12 +222,15 @@ void CEditorsApp::loadSyntaxColors()
 
 void CEditorsApp::createDocumentManager()
 {
-    // Filled in by the document types.
+    // The types and their handler folders follow the configured Tools folder; the document manager that makes
+    // their windows comes with the main window.
+    m_documentTypes = std::make_unique<DocumentTypeRegistry>(m_directories.tools(), *m_output);
+    m_documentTypes->registerStandardTypes(m_mapFiles->activeFileTypesMap().get());
 }
 
 void CEditorsApp::readDefaultExtension()
 {
-    // Filled in by the document manager.
+    m_documentTypes->readDefaultExtension(m_profile);
 }
 
 void CEditorsApp::createMainWindow()
@@ -248,8 +255,12 @@ void CEditorsApp::createEditorMenus()
                             m_preferences.showLineNumbers, m_settings.autoExtendedScrollSpeed};
 
     m_fileChooser = std::make_unique<FileDialogChooser>();
-    m_fileCommands = new FileCommands(m_mainFrame->mdiArea(), setup, *m_fileChooser, m_mainFrame.get());
-    QMenu &fileMenu = *m_mainFrame->menuBar()->addMenu(QStringLiteral("&File"));
+    m_documents = new DocumentManager(*m_documentTypes, m_mainFrame->mdiArea(), setup,
+                                      m_settings.currentUserDirectoryPath, m_mainFrame.get());
+    connect(m_documents, &DocumentManager::documentCreated, this, [this] { m_workspaceRefresh.set(); });
+    m_fileCommands = new FileCommands(*m_documents, *m_fileChooser, m_mainFrame.get());
+    m_statusPanes = new StatusPanes(*m_mainFrame, *m_documents);
+    QMenu &fileMenu = m_mainFrame->topLevelMenu(QStringLiteral("&File"));
     m_fileCommands->addTo(fileMenu);
     auto *printing = new PrintCommands([this] { return m_fileCommands->activeEditor(); }, m_mainFrame.get());
     printing->addTo(fileMenu);
@@ -262,6 +273,8 @@ void CEditorsApp::createEditorMenus()
     m_searchCommands->addTo(*m_mainFrame->menuBar()->addMenu(QStringLiteral("&Search")));
     connect(&m_mainFrame->mdiArea(), &QMdiArea::subWindowActivated, m_searchCommands,
             [this] { m_searchCommands->watch(m_fileCommands->activeView()); });
+    auto *windowMenu = new WindowMenu(*m_mainFrame, *m_documents, *m_fileCommands);
+    windowMenu->addTo(m_mainFrame->topLevelMenu(QStringLiteral("&Window")));
     // Coming back to the IDE is when files that other programs changed are noticed.
     connect(this, &QGuiApplication::applicationStateChanged, m_fileCommands, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive && m_startupComplete)
@@ -276,6 +289,9 @@ void CEditorsApp::buildWorkspaceTabs()
 
 void CEditorsApp::showMainWindow()
 {
+    // Every dock has been added by now, so each finds the place the user left it in.
+    m_mainFrame->restoreGeometry(m_profile);
+    m_mainFrame->restoreDocks(m_profile);
     m_mainFrame->show();
     m_mainFrame->activateWindow();
 }
@@ -413,7 +429,7 @@ bool CEditorsApp::saveModifiedDocuments()
 
 void CEditorsApp::releaseDocumentTypeObjects()
 {
-    // Filled in by the document types.
+    m_documentTypes->releaseScriptObjects();
 }
 
 void CEditorsApp::writeHotkeys()
@@ -433,7 +449,10 @@ void CEditorsApp::releasePublishedObjects()
 
 void CEditorsApp::saveLayout()
 {
-    // Filled in by the main window's layout persistence.
+    // Into the profile, which is written once the event loop has ended.
+    m_statusPanes->setClosing(true);
+    m_mainFrame->saveLayout(m_profile);
+    m_documentTypes->writeDefaultExtension(m_profile);
 }
 
 bool CEditorsApp::automationClientsHoldObjects() const
@@ -468,7 +487,7 @@ void CEditorsApp::writeEditorShowState()
 
 void CEditorsApp::destroyDocumentManager()
 {
-    // Filled in by the document types.
+    // The windows go with the main window; the types, which they name, outlive it as members of this object.
 }
 
 bool CEditorsApp::OnIdle(int idleCount)

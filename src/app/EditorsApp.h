@@ -23,11 +23,14 @@ class EditCommands;
 class FileChooser;
 class AuxInfoStore;
 class BackupStore;
+class DocumentManager;
+class DocumentTypeRegistry;
 class FileCommands;
 class FindParameters;
 class SearchCommands;
 class FileEventScripts;
 class MapFileService;
+class StatusPanes;
 class ScriptEnvironment;
 class TerminationSignals;
 class UiThreadCall;
@@ -133,12 +136,17 @@ private:
     std::unique_ptr<ScriptEnvironment> m_scriptEnvironment;
     std::unique_ptr<FileEventScripts> m_fileEvents;
 
+    // Before the main window, whose document windows name these types.
+    std::unique_ptr<DocumentTypeRegistry> m_documentTypes;
+
     ManualResetEvent m_workspaceRefresh;
     ManualResetEvent m_shutdown;
     TerminationSignals *m_termination = nullptr;
     std::unique_ptr<CMainFrame> m_mainFrame;
     std::unique_ptr<FileChooser> m_fileChooser;
+    DocumentManager *m_documents = nullptr;   // owned by the main window
     FileCommands *m_fileCommands = nullptr;   // owned by the main window
+    StatusPanes *m_statusPanes = nullptr;     // owned by the main window
     EditCommands *m_editCommands = nullptr;
     std::unique_ptr<FindParameters> m_findParameters;
     SearchCommands *m_searchCommands = nullptr; // owned by the main window

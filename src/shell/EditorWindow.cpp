@@ -6,9 +6,22 @@
 
 namespace tovan {
 
-EditorWindow::EditorWindow(const EditorSetup &setup, const QString &title, QWidget *parent)
+namespace {
+
+// The type is known before the view exists, so the view can pick its colouring when it is made.
+std::unique_ptr<CSourceDoc> makeDocument(int maxCaptionLength, const DocumentTypeNames &type)
+{
+    auto document = std::make_unique<CSourceDoc>(maxCaptionLength);
+    document->setDocumentType(type);
+    return document;
+}
+
+} // namespace
+
+EditorWindow::EditorWindow(const EditorSetup &setup, const QString &title, const DocumentTypeNames &type,
+                           QWidget *parent)
     : QMdiSubWindow(parent)
-    , m_document(std::make_unique<CSourceDoc>(setup.maxCaptionLength))
+    , m_document(makeDocument(setup.maxCaptionLength, type))
     , m_file(*m_document, setup.services, setup.options)
     , m_view(new CSourceEdit(*m_document, this))
 {
@@ -40,6 +53,7 @@ bool EditorWindow::open(const QString &path)
 void EditorWindow::showEvent(QShowEvent *event)
 {
     QMdiSubWindow::showEvent(event);
+    m_shown = true;
     m_file.setEditorVisible(true);
 }
 

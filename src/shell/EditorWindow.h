@@ -29,8 +29,9 @@ class EditorWindow : public QMdiSubWindow
     Q_OBJECT
 
 public:
-    // An untitled document of one empty line.
-    EditorWindow(const EditorSetup &setup, const QString &title, QWidget *parent = nullptr);
+    // An untitled document of one empty line, of the given document type.
+    EditorWindow(const EditorSetup &setup, const QString &title, const DocumentTypeNames &type = {},
+                 QWidget *parent = nullptr);
     ~EditorWindow() override;
 
     // Reads a file into the document; false (reported by the loader) when it cannot be read.
@@ -39,6 +40,8 @@ public:
     CSourceDoc &document() { return *m_document; }
     DocumentFile &file() { return m_file; }
     CSourceEdit &view() { return *m_view; }
+    // Hidden documents (made for scripts) have never been shown; only shown windows are listed to the user.
+    bool wasShown() const { return m_shown; }
 
     // Asked before the window closes; false keeps it open. Without a guard the window closes.
     void setCloseGuard(std::function<bool(EditorWindow &)> guard) { m_closeGuard = std::move(guard); }
@@ -56,6 +59,7 @@ private:
     CSourceEdit *m_view;
     std::function<bool(EditorWindow &)> m_closeGuard;
     bool m_answered = false;
+    bool m_shown = false;
 };
 
 } // namespace tovan

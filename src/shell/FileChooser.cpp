@@ -1,5 +1,7 @@
 #include "FileChooser.h"
 
+#include "shell/NewFileDialog.h"
+
 #include <QComboBox>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -8,8 +10,6 @@
 namespace tovan {
 
 namespace {
-
-const QString allFiles = QStringLiteral("All files (*)");
 
 QString formatChoiceName(LineEndFormat format)
 {
@@ -24,21 +24,42 @@ QString formatChoiceName(LineEndFormat format)
     return QStringLiteral("Windows");
 }
 
-} // namespace
-
-QStringList FileDialogChooser::chooseFilesToOpen(QWidget *parent)
+void applyRequest(QFileDialog &dialog, const FileDialogRequest &request)
 {
-    return QFileDialog::getOpenFileNames(parent, QStringLiteral("Open"), QString(), allFiles);
+    QStringList filters;
+    for (const FileFilter &filter : request.filters)
+        filters << filter.dialogText();
+    dialog.setNameFilters(filters);
+    if (request.selectedFilter >= 0 && request.selectedFilter < filters.size())
+        dialog.selectNameFilter(filters[request.selectedFilter]);
+    if (!request.directory.isEmpty())
+        dialog.setDirectory(request.directory);
 }
 
-std::optional<SaveAsChoice> FileDialogChooser::chooseSaveAsTarget(QWidget *parent, const QString &proposedPath,
-                                                                  LineEndFormat current)
+} // namespace
+
+std::optional<OpenChoice> FileDialogChooser::chooseFilesToOpen(QWidget *parent, const FileDialogRequest &request)
 {
-    QFileDialog dialog(parent, QStringLiteral("Save As"), proposedPath, allFiles);
+    QFileDialog dialog(parent, QStringLiteral("Open"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    applyRequest(dialog, request);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    QStringList filters = dialog.nameFilters();
+    return OpenChoice{dialog.selectedFiles(), int(filters.indexOf(dialog.selectedNameFilter()))};
+}
+
+std::optional<SaveAsChoice> FileDialogChooser::chooseSaveAsTarget(QWidget *parent, const FileDialogRequest &request,
+                                                                  const QString &proposedPath, LineEndFormat current)
+{
+    QFileDialog dialog(parent, QStringLiteral("Save As"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     // The toolkit's own dialog, because the platform's cannot take the line-end row.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    applyRequest(dialog, request);
+    dialog.selectFile(proposedPath);
     auto *format = new QComboBox(&dialog);
     format->addItems({QStringLiteral("Default"), QStringLiteral("Windows"), QStringLiteral("Unix"),
                       QStringLiteral("Macintosh")});
@@ -51,6 +72,14 @@ std::optional<SaveAsChoice> FileDialogChooser::chooseSaveAsTarget(QWidget *paren
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return SaveAsChoice{dialog.selectedFiles().constFirst(), lineEndFormatFromChoice(format->currentText())};
+}
+
+std::optional<int> FileDialogChooser::chooseNewFileType(QWidget *parent, const QStringList &names, int preselected)
+{
+    NewFileDialog dialog(names, preselected, parent);
+    if (dialog.exec() != QDialog::Accepted || dialog.chosen() < 0)
+        return std::nullopt;
+    return dialog.chosen();
 }
 
 } // namespace tovan

@@ -1,5 +1,7 @@
 #include "FileCommands.h"
 
+#include "app/DocumentTypeRegistry.h"
+#include "app/DocumentTypeScripts.h"
 #include "editor/FileChangeChooser.h"
 #include "editor/FileStamp.h"
 #include "editor/ui/SourceEdit.h"
@@ -20,27 +22,34 @@ const QString plainTextExtension = QStringLiteral(".txt");
 
 } // namespace
 
-FileCommands::FileCommands(QMdiArea &area, EditorSetup setup, FileChooser &chooser, QObject *parent)
-    : QObject(parent), m_area(area), m_setup(std::move(setup)), m_chooser(chooser)
+FileCommands::FileCommands(DocumentManager &documents, FileChooser &chooser, QObject *parent)
+    : QObject(parent), m_documents(documents), m_chooser(chooser)
 {
-    connect(&m_area, &QMdiArea::subWindowActivated, this, &FileCommands::updateActions);
+    connect(&m_documents.area(), &QMdiArea::subWindowActivated, this, &FileCommands::updateActions);
+    connect(&m_documents, &DocumentManager::windowAdded, this, &FileCommands::connectWindow);
 }
 
 void FileCommands::addTo(QMenu &menu)
 {
-    menu.addAction(QStringLiteral("&New"), QKeySequence(Qt::CTRL | Qt::Key_N), this, [this] { newDocument(); });
+    // Commands on the active editor window, disabled while there is none.
+    const auto onActive = [this, &menu](const QString &text, const QKeySequence &key, auto command) {
+        QAction *action = menu.addAction(text, key, this, [this, command] {
+            if (EditorWindow *window = activeEditor())
+                command(*window);
+        });
+        m_needEditor << action;
+    };
+    menu.addAction(QStringLiteral("&New ..."), QKeySequence(Qt::CTRL | Qt::Key_N), this, [this] { fileNew(); });
     menu.addAction(QStringLiteral("&Open..."), QKeySequence(Qt::CTRL | Qt::Key_O), this, &FileCommands::openChosenFiles);
-    m_save = menu.addAction(QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S), this, [this] {
-        if (EditorWindow *window = activeEditor())
-            save(*window);
-    });
-    m_saveAs = menu.addAction(QStringLiteral("Save &As..."), this, [this] {
-        if (EditorWindow *window = activeEditor())
-            saveAs(*window);
-    });
-    m_close = menu.addAction(QStringLiteral("&Close"), this, [this] {
-        if (EditorWindow *window = activeEditor())
-            window->close();
+    onActive(QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S), [this](EditorWindow &window) { save(window); });
+    onActive(QStringLiteral("Save &As..."), QKeySequence(), [this](EditorWindow &window) { saveAs(window); });
+    menu.addAction(QStringLiteral("Sa&ve All"), this, &FileCommands::saveAll);
+    onActive(QStringLiteral("&Close"), QKeySequence(), [](EditorWindow &window) { window.close(); });
+    menu.addAction(QStringLiteral("Close A&ll"), this, &FileCommands::closeAll);
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("File &Associations..."), this, [this] {
+        if (DocumentTypeScripts *scripts = m_documents.scripts())
+            scripts->showFileTypes();
     });
     updateActions();
 }
@@ -48,15 +57,8 @@ void FileCommands::addTo(QMenu &menu)
 void FileCommands::updateActions()
 {
     const bool haveEditor = activeEditor() != nullptr;
-    for (QAction *action : {m_save, m_saveAs, m_close}) {
-        if (action)
-            action->setEnabled(haveEditor);
-    }
-}
-
-EditorWindow *FileCommands::activeEditor() const
-{
-    return qobject_cast<EditorWindow *>(m_area.activeSubWindow());
+    for (QAction *action : std::as_const(m_needEditor))
+        action->setEnabled(haveEditor);
 }
 
 CSourceEdit *FileCommands::activeView() const
@@ -65,36 +67,63 @@ CSourceEdit *FileCommands::activeView() const
     return window ? &window->view() : nullptr;
 }
 
-EditorWindow *FileCommands::addWindow(EditorWindow *window)
+QWidget *FileCommands::dialogParent() const
+{
+    return m_documents.area().window();
+}
+
+void FileCommands::connectWindow(EditorWindow *window)
 {
     window->setCloseGuard([this](EditorWindow &closing) { return mayClose(closing); });
     connect(&window->view(), &CSourceEdit::statusText, this, [this](const QString &text) {
-        if (m_setup.services.showStatus)
-            m_setup.services.showStatus(text);
+        if (m_documents.setup().services.showStatus)
+            m_documents.setup().services.showStatus(text);
     });
-    m_area.addSubWindow(window);
-    window->show();
-    window->view().setFocus();
-    return window;
+    connect(window, &QObject::destroyed, this, &FileCommands::updateActions, Qt::QueuedConnection);
 }
 
-EditorWindow *FileCommands::newDocument()
+EditorWindow *FileCommands::fileNew()
 {
-    return addWindow(new EditorWindow(m_setup, QStringLiteral("Untitled%1").arg(++m_untitledCount)));
+    return m_documents.fileNew([this](const QStringList &names, int preselected) {
+        return m_chooser.chooseNewFileType(dialogParent(), names, preselected);
+    });
 }
 
-QList<EditorWindow *> FileCommands::editorWindows() const
+EditorWindow *FileCommands::newDocument(const QString &extension)
 {
-    QList<EditorWindow *> windows;
-    for (QMdiSubWindow *sub : m_area.subWindowList())
-        if (auto *window = qobject_cast<EditorWindow *>(sub))
-            windows << window;
-    return windows;
+    DocumentTypeRegistry &types = m_documents.types();
+    CEditorMultiDocTemplate *type = types.typeForExtension(extension);
+    if (!type)
+        type = types.typeAt(0);
+    return type ? m_documents.newDocument(*type) : nullptr;
+}
+
+EditorWindow *FileCommands::openFile(const QString &path)
+{
+    return m_documents.openDocument(path);
+}
+
+void FileCommands::openChosenFiles()
+{
+    DocumentTypeRegistry &types = m_documents.types();
+    FileDialogRequest request;
+    request.directory = m_documents.defaultDirectory().forDialog(types, QString(), QString(), nullptr);
+    request.filters = types.fileFilters(FileDialogKind::Open);
+    request.selectedFilter = types.preselectedFilter(request.filters, nullptr);
+    const std::optional<OpenChoice> choice = m_chooser.chooseFilesToOpen(dialogParent(), request);
+    if (!choice)
+        return;
+    if (choice->selectedFilter >= 0 && choice->selectedFilter < request.filters.size())
+        types.filterChosen(request.filters[choice->selectedFilter]);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    for (const QString &path : choice->paths)
+        openFile(path);
+    QApplication::restoreOverrideCursor();
 }
 
 void FileCommands::checkOpenFiles(FileCheck which)
 {
-    PromptFileChangeChooser chooser(m_setup.services.prompt);
+    PromptFileChangeChooser chooser(m_documents.setup().services.prompt);
     for (EditorWindow *window : editorWindows()) {
         const CSourceDoc &document = window->document();
         if (document.path().isEmpty())
@@ -105,32 +134,6 @@ void FileCommands::checkOpenFiles(FileCheck which)
             window->view().documentChanged();
         window->view().viewport()->update();
     }
-}
-
-EditorWindow *FileCommands::openFile(const QString &path)
-{
-    const QString absolute = DocumentFile::requestedPath(path);
-    for (EditorWindow *window : editorWindows()) {
-        if (window->document().path() == absolute) {
-            m_area.setActiveSubWindow(window);
-            return window;
-        }
-    }
-    auto window = std::make_unique<EditorWindow>(m_setup, QFileInfo(absolute).fileName());
-    if (!window->open(absolute))
-        return nullptr;
-    return addWindow(window.release());
-}
-
-void FileCommands::openChosenFiles()
-{
-    const QStringList paths = m_chooser.chooseFilesToOpen(m_area.window());
-    if (paths.isEmpty())
-        return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    for (const QString &path : paths)
-        openFile(path);
-    QApplication::restoreOverrideCursor();
 }
 
 bool FileCommands::save(EditorWindow &window)
@@ -149,12 +152,33 @@ bool FileCommands::save(EditorWindow &window)
 bool FileCommands::saveAs(EditorWindow &window)
 {
     const CSourceDoc &document = window.document();
-    const QString proposed = document.path().isEmpty()
-        ? DocumentFile::proposedSaveAsName(document.title(), plainTextExtension)
-        : document.path();
+    DocumentTypeRegistry &types = m_documents.types();
+    const CEditorMultiDocTemplate *type = types.typeNamed(document.documentTypeName());
+    const QString extension = type && !type->filterExtension().isEmpty() ? type->filterExtension() : plainTextExtension;
+    const QString proposed = document.path().isEmpty() ? DocumentFile::proposedSaveAsName(document.title(), extension)
+                                                       : document.path();
+    FileDialogRequest request;
+    request.directory = m_documents.defaultDirectory().forDialog(types, QString(), proposed, type);
+    request.filters = types.fileFilters(FileDialogKind::Save);
+    request.selectedFilter = types.preselectedFilter(request.filters, type);
     const std::optional<SaveAsChoice> choice
-        = m_chooser.chooseSaveAsTarget(&window, proposed, window.file().lineEndFormat());
+        = m_chooser.chooseSaveAsTarget(&window, request, proposed, window.file().lineEndFormat());
     return choice && window.file().saveAs(choice->path, choice->format);
+}
+
+void FileCommands::saveAll()
+{
+    for (EditorWindow *window : m_documents.documentWindows())
+        if (window->document().needsSaving())
+            save(*window);
+}
+
+bool FileCommands::closeAll()
+{
+    for (EditorWindow *window : m_documents.documentWindows())
+        if (!window->close())
+            return false;
+    return true;
 }
 
 bool FileCommands::mayClose(EditorWindow &window)
@@ -163,7 +187,8 @@ bool FileCommands::mayClose(EditorWindow &window)
         return true;
     const QString name = window.document().path().isEmpty() ? window.document().title()
                                                              : QFileInfo(window.document().path()).fileName();
-    switch (m_setup.services.prompt.ask(QStringLiteral("Save changes to %1?").arg(name), PromptButtons::YesNoCancel)) {
+    switch (m_documents.setup().services.prompt.ask(QStringLiteral("Save changes to %1?").arg(name),
+                                                    PromptButtons::YesNoCancel)) {
     case PromptAnswer::Yes:
         return save(window);
     case PromptAnswer::No:
@@ -176,6 +201,7 @@ bool FileCommands::mayClose(EditorWindow &window)
 
 bool FileCommands::saveModifiedDocuments()
 {
+    // Output documents too: the question is no whole-set command, and nothing the user typed is lost unasked.
     const QList<EditorWindow *> windows = editorWindows();
     for (EditorWindow *window : windows) {
         if (!mayClose(*window))

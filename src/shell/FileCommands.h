@@ -1,34 +1,43 @@
 #pragma once
 
-#include "shell/EditorWindow.h"
+#include "shell/DocumentManager.h"
 
 #include <QObject>
 
-class QMdiArea;
 class QMenu;
 
 namespace tovan {
 
 class FileChooser;
 
-// The File menu's document commands: New, Open, Save, Save As and Close, over the editor windows of one document
-// area, and the save-changes question asked when a window closes or the program exits.
+// The File menu's document commands over the document manager: New (with the type chooser), Open (filters by
+// document type, the default folder and extension), Save, Save As, Save All, Close, Close All and File
+// Associations, and the save-changes question asked when a window closes or the program exits.
 class FileCommands : public QObject
 {
     Q_OBJECT
 
 public:
-    FileCommands(QMdiArea &area, EditorSetup setup, FileChooser &chooser, QObject *parent = nullptr);
+    FileCommands(DocumentManager &documents, FileChooser &chooser, QObject *parent = nullptr);
 
     void addTo(QMenu &menu);
 
-    EditorWindow *activeEditor() const;
+    DocumentManager &documents() { return m_documents; }
+    EditorWindow *activeEditor() const { return m_documents.activeEditor(); }
     CSourceEdit *activeView() const;
-    EditorWindow *newDocument();
+    QList<EditorWindow *> editorWindows() const { return m_documents.editorWindows(); }
+    // File New through the chooser; null when cancelled or when a script made the document.
+    EditorWindow *fileNew();
+    // An untitled document of the type a bare extension (".java") selects, else of the first type.
+    EditorWindow *newDocument(const QString &extension = {});
     // Opens a file, or brings forward the window that already shows it; null when it cannot be read.
     EditorWindow *openFile(const QString &path);
     bool save(EditorWindow &window);
     bool saveAs(EditorWindow &window);
+    // Every modified document of the non-output types, untitled ones through Save As.
+    void saveAll();
+    // Asks every window of the non-output types to close; stops at the first that stays open.
+    bool closeAll();
     // Offers every modified document for saving, then closes the windows; false, with every window kept, when the
     // user cancels.
     bool saveModifiedDocuments();
@@ -42,19 +51,15 @@ public:
 
 private:
     void openChosenFiles();
-    QList<EditorWindow *> editorWindows() const;
-    EditorWindow *addWindow(EditorWindow *window);
+    void connectWindow(EditorWindow *window);
     // The save-changes question of a closing window: true when it may close.
     bool mayClose(EditorWindow &window);
     void updateActions();
+    QWidget *dialogParent() const;
 
-    QMdiArea &m_area;
-    EditorSetup m_setup;
+    DocumentManager &m_documents;
     FileChooser &m_chooser;
-    int m_untitledCount = 0;
-    QAction *m_save = nullptr;
-    QAction *m_saveAs = nullptr;
-    QAction *m_close = nullptr;
+    QList<QAction *> m_needEditor;
 };
 
 } // namespace tovan

@@ -23,13 +23,18 @@ namespace {
 class AnsweringChooser final : public FileChooser
 {
 public:
-    QStringList chooseFilesToOpen(QWidget *) override { return filesToOpen; }
-    std::optional<SaveAsChoice> chooseSaveAsTarget(QWidget *, const QString &proposed, LineEndFormat current) override
+    std::optional<OpenChoice> chooseFilesToOpen(QWidget *, const FileDialogRequest &) override
+    {
+        return OpenChoice{filesToOpen, -1};
+    }
+    std::optional<SaveAsChoice> chooseSaveAsTarget(QWidget *, const FileDialogRequest &, const QString &proposed,
+                                                    LineEndFormat current) override
     {
         proposals << proposed;
         presetFormats.push_back(current);
         return saveAs;
     }
+    std::optional<int> chooseNewFileType(QWidget *, const QStringList &, int) override { return std::nullopt; }
 
     QStringList filesToOpen;
     std::optional<SaveAsChoice> saveAs;
@@ -42,6 +47,7 @@ class EditorWindowTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        types.registerStandardTypes(nullptr);
         files.addTo(*frame.menuBar()->addMenu(QStringLiteral("&File")));
         edits.addTo(*frame.menuBar()->addMenu(QStringLiteral("&Edit")));
         QObject::connect(&frame.mdiArea(), &QMdiArea::subWindowActivated, &edits, [this] { edits.watch(view()); });
@@ -63,7 +69,11 @@ protected:
     ScriptedPrompt prompt{answers, stderr};
     AnsweringChooser chooser;
     CMainFrame frame;
-    FileCommands files{frame.mdiArea(), EditorSetup{FileServices{output, prompt}, FileOptions{}}, chooser};
+    DocumentTypeRegistry types{scratch.file("Tools"), output};
+    QString rememberedDirectory;
+    DocumentManager documents{types, frame.mdiArea(), EditorSetup{FileServices{output, prompt}, FileOptions{}},
+                              rememberedDirectory};
+    FileCommands files{documents, chooser};
     EditCommands edits{[this] { return view(); }};
 };
 
@@ -87,7 +97,9 @@ TEST_F(EditorWindowTest, OpenFilesNoticeChangesMadeOutside)
 {
     const QString path = scratch.write("shared.txt", "old text\n");
     ScriptedPrompt reloading{{QStringLiteral("yes")}, stderr};
-    FileCommands watching{frame.mdiArea(), EditorSetup{FileServices{output, reloading}, FileOptions{}}, chooser};
+    DocumentManager watchingDocuments{types, frame.mdiArea(), EditorSetup{FileServices{output, reloading}, FileOptions{}},
+                                      rememberedDirectory};
+    FileCommands watching{watchingDocuments, chooser};
     EditorWindow *window = watching.openFile(path);
     ASSERT_TRUE(window);
 
