@@ -6,6 +6,8 @@
 #include "scripting/FileEventScripts.h"
 #include "scripting/ScriptHandlerCache.h"
 
+#include <QDirIterator>
+
 using namespace tovan;
 using namespace tovan::test;
 
@@ -167,6 +169,31 @@ TEST_F(EventScriptsTest, DocumentTypeScriptsDecideFileNewAndDefaultDirectories)
     typeEvents.directoryUsed(QStringLiteral("/last"));
     EXPECT_EQ(typeEvents.defaultDirectory(QStringLiteral("open file"), QStringLiteral("java")),
               QStringLiteral("/src/java/last"));
+}
+
+TEST_F(EventScriptsTest, ShippedEventScriptsLoadCleanlyAndEveryOnEventAnswersExplicitly)
+{
+    const QString shippedTools = qEnvironmentVariable("TOVAN_SOURCE_DIR") + QStringLiteral("/dist/Tools");
+    ScriptEnvironment shipped(output, prompt, shippedTools);
+    QDirIterator scripts(shippedTools + QStringLiteral("/EventHandlers"), {QStringLiteral("*.script")}, QDir::Files,
+                         QDirIterator::Subdirectories);
+    int onEvents = 0;
+    while (scripts.hasNext()) {
+        const QString path = scripts.next();
+        SCOPED_TRACE(path.toStdString());
+        const auto script = CXScript::create(shipped);
+        ASSERT_TRUE(script->load(path));
+        ASSERT_TRUE(script->prepare());
+        if (!script->hasFunction(QStringLiteral("OnEvent")))
+            continue;
+        ++onEvents;
+        const ScriptValue arguments[] = {ScriptValue(QStringLiteral("open file")), ScriptValue(QStringLiteral(".java"))};
+        const ScriptCall call = script->call(QStringLiteral("OnEvent"), arguments);
+        EXPECT_TRUE(call.succeeded);
+        EXPECT_FALSE(call.result.isEmpty()); // an explicit answer, never the "did not return a result" box
+    }
+    EXPECT_GT(onEvents, 0);
+    EXPECT_TRUE(output.lines().isEmpty()) << output.joined().toStdString();
 }
 
 } // namespace
