@@ -14,6 +14,7 @@
 #include "scripting/FileEventScripts.h"
 #include "scripting/ScriptEnvironment.h"
 #include "scripting/ScriptHandlerCache.h"
+#include "objects/FindObjects.h"
 #include "search/FindParameters.h"
 #include "shell/EditCommands.h"
 #include "shell/FileChooser.h"
@@ -186,6 +187,23 @@ void CEditorsApp::createFindParameters()
 {
     // Read from the profile once it is loaded; written back at exit.
     m_findParameters = std::make_unique<FindParameters>();
+    // Scripts hear of a new find text, replacement, file types or folder through the update event scripts.
+    const auto announce = [this](const char *script) {
+        return [this, script](const QString &value) {
+            const QString path =
+                m_directories.tools() + QStringLiteral("/EventHandlers/Updates/") + QLatin1StringView(script);
+            if (!QFileInfo(path).isFile())
+                return;
+            const ScriptValue newValue(value);
+            m_scriptEnvironment->handlers().onNotify(path, std::span(&newValue, 1));
+        };
+    };
+    connect(m_findParameters.get(), &FindParameters::findWhatChanged, this, announce("onUpdateFindWhat.script"));
+    connect(m_findParameters.get(), &FindParameters::replaceWithChanged, this, announce("onUpdateReplaceWith.script"));
+    connect(m_findParameters.get(), &FindParameters::fileTypesChanged, this, announce("onUpdateFindFileTypes.script"));
+    connect(m_findParameters.get(), &FindParameters::searchPathChanged, this,
+            announce("onUpdateFindSearchPath.script"));
+    registerFindClasses(m_scriptEnvironment->classes());
 }
 
 bool CEditorsApp::loadDirectoriesAndSettings()
@@ -271,6 +289,7 @@ void CEditorsApp::createEditorMenus()
     m_searchCommands = new SearchCommands(*m_findParameters, [this] { return m_fileCommands->activeView(); },
                                           *m_output, m_mainFrame.get(), m_mainFrame.get());
     m_searchCommands->addTo(*m_mainFrame->menuBar()->addMenu(QStringLiteral("&Search")));
+    m_searchCommands->setRunningJobs(&m_scriptEnvironment->runningJobs());
     connect(&m_mainFrame->mdiArea(), &QMdiArea::subWindowActivated, m_searchCommands,
             [this] { m_searchCommands->watch(m_fileCommands->activeView()); });
     auto *windowMenu = new WindowMenu(*m_mainFrame, *m_documents, *m_fileCommands);
