@@ -41,7 +41,7 @@ const char *findLineEnd(const char *from, const char *end)
 
 } // namespace
 
-bool FileLineReader::read(const QByteArray &path, const LineHandler &handleLine)
+bool FileLineReader::read(const QByteArray &path, const LineHandler &handleLine, const StopCheck &stopRequested)
 {
     const FileDescriptor file(path.constData());
     if (file.get() < 0)
@@ -59,6 +59,8 @@ bool FileLineReader::read(const QByteArray &path, const LineHandler &handleLine)
                 continue;
             return false;
         }
+        if (stopRequested && stopRequested())
+            return true;
         const char *begin = buffer.constData();
         const char *fresh = begin + filled; // the carried-over part holds no line end: never scan it again
         const char *end = fresh + got;

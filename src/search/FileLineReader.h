@@ -17,8 +17,11 @@ public:
 
     static constexpr qsizetype kBlockSize = 1 << 20;
 
+    // Asked after each block, so that a line of many blocks does not hold up a stop; true ends the reading.
+    using StopCheck = std::function<bool()>;
+
     // False when the file cannot be opened or read.
-    static bool read(const QByteArray &path, const LineHandler &handleLine);
+    static bool read(const QByteArray &path, const LineHandler &handleLine, const StopCheck &stopRequested = {});
 };
 
 } // namespace tovan

@@ -108,7 +108,7 @@ private:
                 break;
             }
             return !stopped();
-        });
+        }, [this] { return stopped(); });
     }
 
     const TextMatcher &m_matcher;

@@ -55,6 +55,15 @@ TEST(FileLineReaderTest, HandlerStopsTheReadingAndMissingFilesFail)
     EXPECT_TRUE(FileLineReader::read(QFile::encodeName(path), [&](int, QByteArrayView) { return ++calls < 2; }));
     EXPECT_EQ(calls, 2);
     EXPECT_FALSE(FileLineReader::read(QFile::encodeName(scratch.file("missing")), [](int, QByteArrayView) { return true; }));
+
+    // A stop between blocks ends a line that spans several of them before it is ever handed over.
+    const QString oneLongLine = scratch.write("long", QByteArray(3 * FileLineReader::kBlockSize, 'x') + "\nend\n");
+    int blocks = 0;
+    calls = 0;
+    EXPECT_TRUE(FileLineReader::read(
+        QFile::encodeName(oneLongLine), [&](int, QByteArrayView) { return ++calls > 0; }, [&] { return ++blocks == 2; }));
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(blocks, 2);
 }
 
 } // namespace
