@@ -26,6 +26,7 @@
 #include "shell/PrintCommands.h"
 #include "shell/SearchCommands.h"
 #include "shell/MessageBoxPrompt.h"
+#include "shell/ScriptHostBinding.h"
 
 #include <QAbstractEventDispatcher>
 #include <QDir>
@@ -256,6 +257,11 @@ void CEditorsApp::createMainWindow()
     m_mainFrame = std::make_unique<CMainFrame>();
     m_mainFrame->setCloseGuard([this] { return runExitSequence(); });
     createEditorMenus();
+    // Every script's Host reaches the editors, dialogs and shared files from here on.
+    m_scriptHost = std::make_unique<ScriptHostBinding>(ScriptHostBinding::Parts{
+        *m_scriptEnvironment, *m_fileCommands, *m_mapFiles, m_directories.data(), *m_prompt,
+        [this] { return static_cast<QWidget *>(m_mainFrame.get()); },
+        [this] { synchronisePreferences(*m_mapFiles, m_preferences); }});
 }
 
 void CEditorsApp::createEditorMenus()
@@ -404,6 +410,7 @@ bool CEditorsApp::runExitSequence()
         runStartupScript(QStringLiteral("onCleanup.script"));
     m_cleanupDone = true;
     m_scriptEnvironment->cleanUp();
+    m_scriptHost->releaseAll();
     closeHelpViewer();
     releasePublishedObjects();
     m_mapFiles->releaseAll();

@@ -32,6 +32,7 @@ class FileEventScripts;
 class MapFileService;
 class StatusPanes;
 class ScriptEnvironment;
+class ScriptHostBinding;
 class TerminationSignals;
 class UiThreadCall;
 
@@ -131,6 +132,8 @@ private:
     OutputSink *m_output = &m_stderr;
     std::unique_ptr<Prompt> m_prompt;
     bool m_echo = false;
+    // Outlives the script environment, whose Host objects use it.
+    std::unique_ptr<ScriptHostBinding> m_scriptHost;
     // Declared after the output and prompt it uses, so that it goes (and its workers end) before them.
     std::unique_ptr<UiThreadCall> m_uiThreadCall;
     std::unique_ptr<ScriptEnvironment> m_scriptEnvironment;

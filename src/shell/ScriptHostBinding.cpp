@@ -1,0 +1,41 @@
+#include "ScriptHostBinding.h"
+
+#include "objects/Editor.h"
+#include "objects/Host.h"
+#include "objects/OpenIndexFiles.h"
+#include "objects/ValueMap.h"
+#include "platform/ScriptedPrompt.h"
+#include "scripting/ScriptEnvironment.h"
+#include "shell/ShellHostDialogs.h"
+#include "shell/ShellHostServices.h"
+
+namespace tovan {
+
+ScriptHostBinding::ScriptHostBinding(Parts parts)
+    : m_globals(std::make_shared<ValueMap>()),
+      m_indexFiles(std::make_unique<OpenIndexFiles>(parts.dataDirectory, parts.environment.output())),
+      m_dialogs(std::make_unique<ShellHostDialogs>(parts.dialogParent, dynamic_cast<ScriptedPrompt *>(&parts.prompt))),
+      m_services(std::make_unique<ShellHostServices>(parts.files, parts.mapFiles, parts.dataDirectory, *m_dialogs,
+                                                      parts.updatePreferences))
+{
+    ScriptEnvironment &environment = parts.environment;
+    CXHost::registerClasses(environment);
+    environment.setHostFactory([&environment, this, &mapFiles = parts.mapFiles](CXScript &owner) {
+        return std::make_shared<CXHost>(
+            owner, HostContext{environment, m_globals, &mapFiles, m_indexFiles.get(), m_services.get(), m_dialogs.get()});
+    });
+    environment.setEditorFactory([this](CSourceDoc &document) -> ScriptObjectPtr {
+        std::shared_ptr<EditorHandle> handle = m_services->editorFor(document);
+        return handle ? std::make_shared<CXEditor>(std::move(handle)) : nullptr;
+    });
+}
+
+ScriptHostBinding::~ScriptHostBinding() = default;
+
+void ScriptHostBinding::releaseAll()
+{
+    m_globals->clear();
+    m_indexFiles->releaseAll();
+}
+
+} // namespace tovan

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace tovan {
+
+class FileCommands;
+class MapFileService;
+class OpenIndexFiles;
+class Prompt;
+class ScriptEnvironment;
+class ShellHostDialogs;
+class ShellHostServices;
+class ValueMap;
+
+// Gives every script of the environment its Host over the running application (editors, dialogs, map and index
+// files, the process globals) and event scripts the Editor objects of their documents' windows.
+class ScriptHostBinding
+{
+public:
+    struct Parts {
+        ScriptEnvironment &environment;
+        FileCommands &files;
+        MapFileService &mapFiles;
+        QString dataDirectory;
+        Prompt &prompt;                        // a scripted prompt answers the dialogs too
+        std::function<QWidget *()> dialogParent;
+        std::function<void()> updatePreferences;
+    };
+
+    explicit ScriptHostBinding(Parts parts);
+    ~ScriptHostBinding();
+    ScriptHostBinding(const ScriptHostBinding &) = delete;
+    ScriptHostBinding &operator=(const ScriptHostBinding &) = delete;
+
+    // Clean-up at exit: the globals are let go and the open index files saved.
+    void releaseAll();
+
+private:
+    std::shared_ptr<ValueMap> m_globals;
+    std::unique_ptr<OpenIndexFiles> m_indexFiles;
+    std::unique_ptr<ShellHostDialogs> m_dialogs;
+    std::unique_ptr<ShellHostServices> m_services;
+};
+
+} // namespace tovan

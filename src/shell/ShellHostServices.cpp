@@ -1,0 +1,165 @@
+#include "ShellHostServices.h"
+
+#include "app/DocumentTypeRegistry.h"
+#include "objects/Editor.h"
+#include "objects/HostDialogs.h"
+#include "shell/FileCommands.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QPointer>
+#include <QUrl>
+
+namespace tovan {
+
+namespace {
+
+// An editor window of the document area, followed until it closes.
+class WindowEditor final : public EditorHandle
+{
+public:
+    explicit WindowEditor(EditorWindow *window) : m_window(window) {}
+    CSourceDoc *document() const override { return m_window ? &m_window->document() : nullptr; }
+    bool isVisible() const override { return m_window && m_window->isVisible(); }
+
+private:
+    QPointer<EditorWindow> m_window;
+};
+
+// A window-less editor that only scripts hold: it goes with its last holder.
+class HiddenEditor final : public EditorHandle
+{
+public:
+    explicit HiddenEditor(EditorWindow *window) : m_window(window) {}
+    // The last holder may let go on a worker thread; the window is deleted on its own thread.
+    ~HiddenEditor() override
+    {
+        if (m_window)
+            m_window->deleteLater();
+    }
+    CSourceDoc *document() const override { return m_window ? &m_window->document() : nullptr; }
+    bool isVisible() const override { return false; }
+
+private:
+    QPointer<EditorWindow> m_window;
+};
+
+std::shared_ptr<EditorHandle> handleOf(EditorWindow *window)
+{
+    return window ? std::make_shared<WindowEditor>(window) : nullptr;
+}
+
+CEditorMultiDocTemplate *typeFor(DocumentTypeRegistry &types, const QString &extension)
+{
+    CEditorMultiDocTemplate *type = extension.isEmpty() ? nullptr : types.typeForExtension(extension);
+    return type ? type : types.typeAt(0);
+}
+
+} // namespace
+
+ShellHostServices::ShellHostServices(FileCommands &files, MapFileService &mapFiles, QString dataDirectory,
+                                     HostDialogs &dialogs, std::function<void()> updatePreferences)
+    : m_files(files),
+      m_mapFiles(mapFiles),
+      m_dataDirectory(std::move(dataDirectory)),
+      m_dialogs(dialogs),
+      m_updatePreferences(std::move(updatePreferences))
+{
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [this] { m_quitting.store(true); });
+}
+
+std::shared_ptr<EditorHandle> ShellHostServices::activeEditor()
+{
+    return handleOf(m_files.activeEditor());
+}
+
+QList<std::shared_ptr<EditorHandle>> ShellHostServices::visibleEditors()
+{
+    QList<std::shared_ptr<EditorHandle>> editors;
+    for (EditorWindow *window : m_files.editorWindows())
+        if (window->isVisible())
+            editors << handleOf(window);
+    return editors;
+}
+
+std::shared_ptr<EditorHandle> ShellHostServices::openEditor(const QString &path, bool show)
+{
+    return handleOf(m_files.documents().openDocument(path, show));
+}
+
+std::shared_ptr<EditorHandle> ShellHostServices::newEditor(const QString &extension, bool show)
+{
+    CEditorMultiDocTemplate *type = typeFor(m_files.documents().types(), extension);
+    return type ? handleOf(m_files.documents().newDocument(*type, show)) : nullptr;
+}
+
+std::shared_ptr<EditorHandle> ShellHostServices::hiddenEditor(const QString &extension, const QByteArray &text)
+{
+    DocumentManager &documents = m_files.documents();
+    CEditorMultiDocTemplate *type = typeFor(documents.types(), extension);
+    DocumentTypeNames names;
+    if (type)
+        names = {type->newFileName(), type->editorClass(), type->filterExtension()};
+    auto *window = new EditorWindow(documents.setup(), QString(), names);
+    window->document().lines().assign(text);
+    window->document().setModified(false);
+    return std::make_shared<HiddenEditor>(window);
+}
+
+std::shared_ptr<EditorHandle> ShellHostServices::editorFor(CSourceDoc &document)
+{
+    for (EditorWindow *window : m_files.editorWindows())
+        if (&window->document() == &document)
+            return handleOf(window);
+    return nullptr;
+}
+
+void ShellHostServices::saveAll(bool untitledFiles)
+{
+    for (EditorWindow *window : m_files.documents().documentWindows())
+        if (window->document().needsSaving() && (untitledFiles || !window->document().path().isEmpty()))
+            m_files.save(*window);
+}
+
+void ShellHostServices::showOpenDialog(const QString &initialDirectory)
+{
+    const ScriptFileRequest request{ScriptFileRequest::Mode::OpenMany, QObject::tr("Open"), {}, initialDirectory};
+    if (const std::optional<QStringList> paths = m_dialogs.chooseFiles(request))
+        for (const QString &path : *paths)
+            m_files.openFile(path);
+}
+
+bool ShellHostServices::isKeyDown(Key key) const
+{
+    const Qt::KeyboardModifiers down = QGuiApplication::queryKeyboardModifiers();
+    return down.testFlag(key == Key::Shift ? Qt::ShiftModifier : Qt::ControlModifier);
+}
+
+void ShellHostServices::setBusyCursor(bool busy)
+{
+    if (busy == m_busy)
+        return;
+    m_busy = busy;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void ShellHostServices::beep()
+{
+    QApplication::beep();
+}
+
+bool ShellHostServices::openWithDesktop(const QString &path)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void ShellHostServices::updatePreferences()
+{
+    if (m_updatePreferences)
+        m_updatePreferences();
+}
+
+} // namespace tovan
