@@ -8,6 +8,7 @@
 #include "editor/AuxInfoStore.h"
 #include "editor/BackupStore.h"
 #include "editor/ui/SourceEdit.h"
+#include "objects/Collections.h"
 #include "platform/ScriptedPrompt.h"
 #include "platform/TerminationSignals.h"
 #include "platform/UiThreadCall.h"
@@ -221,6 +222,8 @@ bool CEditorsApp::loadDirectoriesAndSettings()
     readBrowserAndCheckerOptions();
     loadSyntaxColors();
     m_mapFiles = std::make_unique<MapFileService>(m_directories.data(), *m_output);
+    // Collections are callable from scripts and stored in map files before the first map file opens.
+    registerCollectionClasses(m_scriptEnvironment->classes(), m_mapFiles->objectRecords());
     synchronisePreferences(*m_mapFiles, m_preferences); // no editor is open yet to act on changes
     // The per-file outlines and markers, and the backup copies taken when files open, live in the Data folder.
     m_auxInfo = std::make_unique<AuxInfoStore>(m_directories.data());
