@@ -32,15 +32,25 @@ const char adapterSource[] = R"JS(
         }
         return found;
     }
-    // Calls with up to two arguments, the common case, pass them without building an array.
+    // Calls with up to two arguments, the common case, pass them without building anything on the script heap:
+    // the parameters are named, since an arguments object would be made on every call. Trailing undefined
+    // arguments count as left out, as an omitted argument and an empty one both mean "missing" to every member.
+    // No member takes more than the sixteen named here.
     function method(handle, index) {
-        return function () {
-            switch (arguments.length) {
-            case 0: return handle.callMember0(index);
-            case 1: return handle.callMember1(index, arguments[0]);
-            case 2: return handle.callMember2(index, arguments[0], arguments[1]);
-            default: return handle.callMember(index, Array.prototype.slice.call(arguments));
+        return function (a, b, c, d, e, f, g, h, i, j, k, l, m, n, o, p) {
+            if (c === undefined && d === undefined && e === undefined && f === undefined && g === undefined
+                && h === undefined && i === undefined && j === undefined && k === undefined && l === undefined
+                && m === undefined && n === undefined && o === undefined && p === undefined) {
+                if (b !== undefined)
+                    return handle.callMember2(index, a, b);
+                return a !== undefined ? handle.callMember1(index, a) : handle.callMember0(index);
             }
+            const all = [a, b, c, d, e, f, g, h, i, j, k, l, m, n, o, p];
+            let count = all.length;
+            while (all[count - 1] === undefined)
+                --count;
+            all.length = count;
+            return handle.callMember(index, all);
         };
     }
     // An object is a chain: what the script holds, then the members found so far under the names the script

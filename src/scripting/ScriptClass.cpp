@@ -126,8 +126,9 @@ std::optional<int> ScriptArguments::requiredInt(int position)
              + m_callName + QStringLiteral(" to an integer"));
         return std::nullopt;
     }
-    trace(m_callName + QStringLiteral(" parameter ") + QString::number(position) + QStringLiteral(" = ")
-          + QString::number(*value));
+    if (m_trace) // the line is only built while tracing: conversions are on every call's path
+        trace(m_callName + QStringLiteral(" parameter ") + QString::number(position) + QStringLiteral(" = ")
+              + QString::number(*value));
     return value;
 }
 
@@ -157,7 +158,7 @@ std::optional<QString> ScriptArguments::requiredString(int position)
 QString ScriptArguments::optionalString(int position, const QString &fallback, bool traced) const
 {
     const QString value = isMissing(position) ? fallback : toText(at(position)).value_or(fallback);
-    if (traced)
+    if (traced && m_trace)
         trace(m_callName + QStringLiteral(" parameter ") + QString::number(position) + QStringLiteral(" = \"") + value
               + QStringLiteral("\""));
     return value;

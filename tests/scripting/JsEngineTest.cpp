@@ -93,6 +93,15 @@ TEST_F(JsEngineTest, ArgumentsAndResultsOfCallsCrossAsScriptValues)
     EXPECT_FALSE(script->call(QStringLiteral("missingFunction"), {}).made);
 }
 
+TEST_F(JsEngineTest, MembersTakeAnyNumberOfArgumentsAndLeftOutOnesFallBackToDefaults)
+{
+    EXPECT_EQ(resultOf("result = [Host.describe(), describe(1), Host.describe(2, false), Host.describe(3, false, 'L'),\n"
+                       "          Host.describe(4, undefined, 'M'), Host.describe(undefined, undefined, 'N'),\n"
+                       "          Host.describe(5, false, undefined), Host.describe(6, 0, 'O', 'extra', 9)].join(' ');")
+                  .stringPayload(),
+              "7/yes/none 1/yes/none 2/no/none 3/no/L 4/yes/M 7/yes/N 5/no/none 6/no/O");
+}
+
 TEST_F(JsEngineTest, MapFilesAnswerThroughTheirMemberTable)
 {
     ObjectRecordRegistry records;
