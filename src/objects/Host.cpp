@@ -3,6 +3,7 @@
 #include "app/MapFileService.h"
 #include "objects/Editor.h"
 #include "objects/File.h"
+#include "objects/FindObjects.h"
 #include "objects/HostServices.h"
 #include "objects/IndexFile.h"
 #include "objects/HostUiCalls.h"
@@ -609,6 +610,52 @@ ScriptValue CXHost::editPath(const QString &title, const QString &message, const
     return answer ? ScriptValue(*answer) : ScriptValue();
 }
 
+ScriptResult<ScriptValue> CXHost::chooseFindParameters(const FindChoice &preset, bool replace)
+{
+    if (!liveOwner())
+        return ScriptValue();
+    const auto answer = showDialog<FindChoice>([&](HostDialogs &dialogs) { return dialogs.chooseFind(preset, replace); });
+    if (!answer)
+        return ScriptValue();
+    const FindDataRequest request{answer->findWhat, replace || answer->down, answer->caseSensitive,
+                                  answer->regularExpression, answer->replaceWith};
+    CXFindData::Creation created = CXFindData::create(request, TextPosition{}, {});
+    if (!created.findData)
+        return objectError(QStringLiteral("Invalid regular expression in ")
+                           + (replace ? QStringLiteral("chooseReplaceParameters()") : QStringLiteral("chooseFindParameters()")));
+    return ScriptValue(ScriptObjectPtr(created.findData));
+}
+
+ScriptValue CXHost::findFirstFile(const QString &directory, const QString &fileName, bool returnDirectories)
+{
+    if (!liveOwner())
+        return {};
+    QString folder = posix(directory);
+    if (folder.size() > 1 && folder.endsWith(u'/'))
+        folder.chop(1);
+    std::shared_ptr<CXFindFile> found = CXFindFile::findFirst(folder, fileName, returnDirectories);
+    if (environment().dispatcher().isTracing())
+        environment().output().output(QStringLiteral("Trace: findFirstFile(\"") + directory + QStringLiteral("\", \"")
+                                          + fileName + QStringLiteral("\") - ")
+                                          + (found ? QStringLiteral("Found: ") + found->name() : QStringLiteral("Not found"))
+                                          + QStringLiteral("\r\n"),
+                                      OutputKind::Text);
+    return found ? ScriptValue(ScriptObjectPtr(found)) : ScriptValue();
+}
+
+ScriptValue CXHost::findNextFile(const std::shared_ptr<CXFindFile> &handle)
+{
+    if (!liveOwner())
+        return {};
+    const bool found = handle->findNext();
+    if (environment().dispatcher().isTracing())
+        environment().output().output(QStringLiteral("Trace: findNextFile(...) - ")
+                                          + (found ? QStringLiteral("Found: ") + handle->name() : QStringLiteral("Not found"))
+                                          + QStringLiteral("\r\n"),
+                                      OutputKind::Text);
+    return ScriptValue(found);
+}
+
 ScriptValue CXHost::showHTMLDialog(const QString &htmlSource, const QString &initialValues, const QString &features)
 {
     if (!liveOwner())
@@ -732,6 +779,19 @@ const ScriptClass &CXHost::scriptClass()
                OptionalBool{true}),
         member("chooseItem", &H::chooseItem, OptionalString{}, OptionalString{}, list, OptionalInt{-1}, Value{},
                OptionalBool{true}),
+        member("chooseFindParameters", [](H &host, const QString &title, const QString &findWhat, bool caseSensitive,
+                                          bool wholeWord, bool regularExpression, bool down) {
+            return host.chooseFindParameters({title, findWhat, {}, caseSensitive, wholeWord, regularExpression, down},
+                                             false);
+        }, OptionalString{}, OptionalString{}, OptionalBool{true}, OptionalBool{false}, OptionalBool{false},
+               OptionalBool{true}),
+        member("chooseReplaceParameters", [](H &host, const QString &title, const QString &findWhat,
+                                             const QString &replaceWith, bool caseSensitive, bool wholeWord,
+                                             bool regularExpression) {
+            return host.chooseFindParameters(
+                {title, findWhat, replaceWith, caseSensitive, wholeWord, regularExpression, true}, true);
+        }, OptionalString{}, OptionalString{}, OptionalString{}, OptionalBool{true}, OptionalBool{false},
+               OptionalBool{false}),
         member("showHTMLDialog", &H::showHTMLDialog, RequiredString{}, OptionalString{}, OptionalString{}),
         member("modifyMenus", &H::modifyMenus, list, OptionalString{QStringLiteral("Favorites")}),
 
@@ -776,6 +836,8 @@ const ScriptClass &CXHost::scriptClass()
         // Files and programs.
         member("getDirectoryFiles", &H::getDirectoryFiles, OptionalString{}, OptionalString{}, OptionalBool{false}),
         member("getDirectories", &H::getDirectories, OptionalString{}),
+        member("findFirstFile", &H::findFirstFile, OptionalString{}, OptionalString{}, OptionalBool{false}),
+        member("findNextFile", &H::findNextFile, RequiredObject<CXFindFile>{QStringLiteral("FindFile")}),
         member("execute", [](H &, const QString &command, const QString &parameters) {
             return H::execute(command, parameters);
         }, OptionalString{}, OptionalString{}),

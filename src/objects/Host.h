@@ -9,6 +9,7 @@
 
 namespace tovan {
 
+class CXFindFile;
 class CXList;
 class CXScript;
 class EditorHandle;
@@ -101,6 +102,9 @@ public:
                             const QString &fileFilter, const QString &title);
     ScriptValue editPath(const QString &title, const QString &message, const QString &path, const QString &filePrompt,
                          const QString &fileFilter, bool directoriesOnly);
+    ScriptResult<ScriptValue> chooseFindParameters(const FindChoice &preset, bool replace);
+    ScriptValue findFirstFile(const QString &directory, const QString &fileName, bool returnDirectories);
+    ScriptValue findNextFile(const std::shared_ptr<CXFindFile> &handle);
     ScriptValue showHTMLDialog(const QString &htmlSource, const QString &initialValues, const QString &features);
 
     // Dialogs over List objects.

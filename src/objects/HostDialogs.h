@@ -118,6 +118,18 @@ struct PropertiesRequest
     std::function<std::optional<QString>(int row, const QString &value)> action;
 };
 
+// The find or replace dialog preset by a script, and what the user chose in it.
+struct FindChoice
+{
+    QString title;
+    QString findWhat;
+    QString replaceWith;
+    bool caseSensitive = true;
+    bool wholeWord = false;
+    bool regularExpression = false;
+    bool down = true;
+};
+
 // The dialogs Host shows for scripts, each a function returning the answer (none for Cancel). Called on the
 // user-interface thread; each is modal over the main window. Message boxes go through the prompt instead.
 class HostDialogs
@@ -133,6 +145,8 @@ public:
     virtual std::optional<QList<bool>> chooseOptions(const OptionsRequest &request) = 0;
     virtual std::optional<QList<EditedLine>> editList(const ListEditRequest &request) = 0;
     virtual std::optional<QStringList> editProperties(const PropertiesRequest &request) = 0;
+    // The find dialog, or with `replace` the replace dialog.
+    virtual std::optional<FindChoice> chooseFind(const FindChoice &preset, bool replace) = 0;
     // The page at `source` in a dialog; the answer is the page's return value.
     virtual std::optional<QString> showHtml(const QString &source, const QString &initialValues,
                                             const QString &features) = 0;

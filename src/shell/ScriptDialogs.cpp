@@ -1,6 +1,8 @@
 #include "ScriptDialogs.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QFormLayout>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -370,6 +372,50 @@ QStringList PropertyListDialog::values() const
         }
     }
     return values;
+}
+
+FindChoiceDialog::FindChoiceDialog(const FindChoice &preset, bool replace, QWidget *parent)
+    : QDialog(parent),
+      m_preset(preset),
+      m_findWhat(new QLineEdit(preset.findWhat, this)),
+      m_caseSensitive(new QCheckBox(tr("Match &case"), this)),
+      m_wholeWord(new QCheckBox(tr("Match &whole word only"), this)),
+      m_regularExpression(new QCheckBox(tr("Regular &expression"), this))
+{
+    setWindowTitle(preset.title.isEmpty() ? (replace ? tr("Replace") : tr("Find")) : preset.title);
+    auto *form = new QFormLayout;
+    form->addRow(tr("Fi&nd what:"), m_findWhat);
+    if (replace) {
+        m_replaceWith = new QLineEdit(preset.replaceWith, this);
+        form->addRow(tr("Re&place with:"), m_replaceWith);
+    }
+    m_caseSensitive->setChecked(preset.caseSensitive);
+    m_wholeWord->setChecked(preset.wholeWord);
+    m_regularExpression->setChecked(preset.regularExpression);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(m_caseSensitive);
+    layout->addWidget(m_wholeWord);
+    layout->addWidget(m_regularExpression);
+    if (!replace) {
+        m_up = new QCheckBox(tr("Search &up"), this);
+        m_up->setChecked(!preset.down);
+        layout->addWidget(m_up);
+    }
+    layout->addWidget(okCancel(*this));
+}
+
+FindChoice FindChoiceDialog::choice() const
+{
+    FindChoice choice = m_preset;
+    choice.findWhat = m_findWhat->text();
+    if (m_replaceWith)
+        choice.replaceWith = m_replaceWith->text();
+    choice.caseSensitive = m_caseSensitive->isChecked();
+    choice.wholeWord = m_wholeWord->isChecked();
+    choice.regularExpression = m_regularExpression->isChecked();
+    choice.down = m_up ? !m_up->isChecked() : true;
+    return choice;
 }
 
 HtmlDialog::HtmlDialog(const QString &source, const QString &features, QWidget *parent)

@@ -125,6 +125,24 @@ private:
     QTableWidget *m_table;
 };
 
+// The find or replace dialog a script presets: texts, case, whole word, regular expression and direction.
+class FindChoiceDialog final : public QDialog
+{
+    Q_OBJECT
+public:
+    FindChoiceDialog(const FindChoice &preset, bool replace, QWidget *parent);
+    FindChoice choice() const;
+
+private:
+    FindChoice m_preset;
+    QLineEdit *m_findWhat;
+    QLineEdit *m_replaceWith = nullptr;
+    QCheckBox *m_caseSensitive;
+    QCheckBox *m_wholeWord;
+    QCheckBox *m_regularExpression;
+    QCheckBox *m_up = nullptr;
+};
+
 // A page shown as a dialog. A link whose address begins with "return:" closes it with the rest of the address as
 // its answer; other links are followed inside the dialog.
 class HtmlDialog final : public QDialog

@@ -216,6 +216,28 @@ std::optional<QStringList> ShellHostDialogs::editProperties(const PropertiesRequ
     return dialog.values();
 }
 
+std::optional<FindChoice> ShellHostDialogs::chooseFind(const FindChoice &preset, bool replace)
+{
+    if (m_scripted) {
+        const Answer answer = m_scripted->answerDialog(preset.title);
+        if (answer.kind == Answer::Kind::Cancel)
+            return std::nullopt;
+        FindChoice choice = preset;
+        // "=text" finds that text; "=text;replacement" also replaces with it.
+        if (answer.kind == Answer::Kind::Value) {
+            const QStringList items = answer.items();
+            choice.findWhat = items.value(0);
+            if (replace && items.size() > 1)
+                choice.replaceWith = items.value(1);
+        }
+        return choice;
+    }
+    FindChoiceDialog dialog(preset, replace, m_parent());
+    if (!run(dialog))
+        return std::nullopt;
+    return dialog.choice();
+}
+
 std::optional<QString> ShellHostDialogs::showHtml(const QString &source, const QString &initialValues,
                                                   const QString &features)
 {

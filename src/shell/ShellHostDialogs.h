@@ -26,6 +26,7 @@ public:
     std::optional<QList<bool>> chooseOptions(const OptionsRequest &request) override;
     std::optional<QList<EditedLine>> editList(const ListEditRequest &request) override;
     std::optional<QStringList> editProperties(const PropertiesRequest &request) override;
+    std::optional<FindChoice> chooseFind(const FindChoice &preset, bool replace) override;
     std::optional<QString> showHtml(const QString &source, const QString &initialValues,
                                     const QString &features) override;
 

@@ -2,6 +2,7 @@
 
 #include "app/MapFileService.h"
 #include "objects/Collections.h"
+#include "objects/FindObjects.h"
 #include "objects/Host.h"
 #include "objects/OpenIndexFiles.h"
 #include "objects/ValueMap.h"
@@ -64,6 +65,7 @@ protected:
     HostFixture()
     {
         registerCollectionClasses(environment.classes(), mapFiles.objectRecords());
+        registerFindClasses(environment.classes());
         CXHost::registerClasses(environment);
         environment.setHostFactory([this](CXScript &owner) {
             return std::make_shared<CXHost>(owner, HostContext{environment, globals, &mapFiles, &indexFiles});

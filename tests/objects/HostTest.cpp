@@ -149,6 +149,12 @@ TEST_F(HostTest, ListsDirectoryFilesOncePerMatchingPattern)
     EXPECT_EQ(names("getDirectoryFiles('" + root + "', '', true)"), QStringList());
     EXPECT_EQ(names("getDirectories('" + root + "')"), QStringList{"sub"});
     EXPECT_EQ(evaluate(script, "getDirectoryFiles('" + root + "/none', '*', true)"), "undefined");
+    EXPECT_EQ(evaluate(script, "var f = findFirstFile('" + root + "/', '*.java'); var n = [f.getFile().name];"
+                               " n.push(findNextFile(f)); n.join(' ')"),
+              "A.java false");
+    EXPECT_EQ(evaluate(script, "findFirstFile('" + root + "', '*', true).getFile().name"), "sub");
+    EXPECT_EQ(evaluate(script, "findNextFile('x')"),
+              "error: Invalid parameter 1 in call to Host.findNextFile(). Expected FindFile object.");
 }
 
 TEST_F(HostTest, ExecuteStartsTheProgramWithArgumentsNoShellReads)

@@ -1,5 +1,6 @@
 #include "app/MapFile.h"
 #include "objects/Collections.h"
+#include "objects/FindObjects.h"
 #include "objects/Host.h"
 #include "objects/List.h"
 #include "objects/ValueMap.h"
@@ -11,6 +12,7 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -41,6 +43,7 @@ protected:
     HostDialogsTest()
     {
         registerCollectionClasses(environment.classes(), records);
+        registerFindClasses(environment.classes());
         CXHost::registerClasses(environment);
         environment.setHostFactory([this](CXScript &owner) {
             return std::make_shared<CXHost>(owner, HostContext{environment, globals, nullptr, nullptr, nullptr, dialogs});
@@ -170,6 +173,15 @@ TEST_F(HostDialogsTest, RealDialogsOpenAndAnswer)
     });
     EXPECT_EQ(run("return showHTMLDialog('" + page.toUtf8() + "', '', 'dialogWidth:300px');"), "yes");
 
+    answerNext<FindChoiceDialog>([](FindChoiceDialog &dialog) {
+        EXPECT_EQ(dialog.choice().findWhat, "preset");
+        dialog.findChild<QLineEdit *>()->setText("wanted");
+        dialog.findChild<QCheckBox *>()->setChecked(false); // Match case
+        dialog.accept();
+    });
+    EXPECT_EQ(run("var f = chooseFindParameters('Find', 'preset'); return f.key + ' ' + f.caseSensitive;"),
+              "wanted false");
+
     answerNext<PathEditDialog>([](PathEditDialog &dialog) { dialog.reject(); });
     EXPECT_EQ(run("return editDirectoryPath('Folder', 'Where?', '/tmp') === undefined;"), "true");
 }
@@ -178,7 +190,7 @@ TEST_F(HostDialogsTest, ScriptedAnswersReachEveryDialog)
 {
     scripted = std::make_unique<ScriptedPrompt>(
         ScriptedPrompt::parseAnswers("=typed, ok, cancel, =2;0, =b;new, =2;0;1, =1, =x;y, =/tmp/a;/tmp/b, "
-                                     "=/usr/bin/env;-i, =done"),
+                                     "=/usr/bin/env;-i, =done, =a(b, =x+;y"),
         nullptr);
     ShellHostDialogs scriptedDialogs{[] { return nullptr; }, scripted.get()};
     dialogs = &scriptedDialogs;
@@ -202,6 +214,10 @@ TEST_F(HostDialogsTest, ScriptedAnswersReachEveryDialog)
         {"var r = chooseFiles('Open', 'All', '*'); return r.item(0).path + ',' + r.item(1).name;", "/tmp/a,b"},
         {"var a = chooseApplication('Program?'); return a.key + ' ' + a.value;", "/usr/bin/env -i"},
         {"return showHTMLDialog('/nowhere.html');", "done"},
+        {"try { chooseFindParameters('Find', '', true, false, true); } catch (e) { return e.description; }",
+         "Invalid regular expression in chooseFindParameters()"},
+        {"var f = chooseReplaceParameters('Replace', 'old', 'new', false); return f.key + ' ' + f.caseSensitive;",
+         "x+ false"},
         {"return chooseFile('Open', 'All', '*') === undefined;", "true"},
     };
     for (const auto &testCase : cases)
