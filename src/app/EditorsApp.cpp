@@ -7,6 +7,11 @@
 #include "app/ProcessLocale.h"
 #include "editor/AuxInfoStore.h"
 #include "editor/BackupStore.h"
+#include "editor/SyntaxColorsFile.h"
+#include "editor/SyntaxKeywords.h"
+#include "editor/SyntaxStyleTable.h"
+#include "editor/ui/SyntaxColorsDialog.h"
+#include "editor/ui/SyntaxSetup.h"
 #include "editor/ui/SourceEdit.h"
 #include "objects/Collections.h"
 #include "platform/ScriptedPrompt.h"
@@ -33,6 +38,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QStatusBar>
 
@@ -239,7 +245,39 @@ void CEditorsApp::readBrowserAndCheckerOptions()
 
 void CEditorsApp::loadSyntaxColors()
 {
-    // Filled in by syntax colouring.
+    // Default text and background follow the desktop's scheme, light or dark.
+    m_syntaxStyles = std::make_unique<SyntaxStyleTable>(SyntaxSetup::systemColours(palette()));
+    const SyntaxColorsFile::Outcome read = SyntaxColorsFile::read(syntaxColorsPath(), *m_syntaxStyles);
+    if (!read.ok)
+        m_output->output(read.message);
+    m_syntaxStyles->fetchBuiltInStyles();
+    m_keywords = std::make_unique<SyntaxKeywords>(m_directories.tools() + QStringLiteral("/Data/Keywords"),
+                                                  *m_syntaxStyles);
+    for (SyntaxKeywords::Language language :
+         {SyntaxKeywords::Java, SyntaxKeywords::ScriptTags, SyntaxKeywords::JavaScript, SyntaxKeywords::VBScript})
+        m_keywords->table(language);
+    m_syntax = std::make_unique<SyntaxSetup>(*m_syntaxStyles, *m_keywords);
+    m_syntax->setStyleOn(m_settings.styleOn);
+    m_syntax->setOverlay(m_preferences.showOverlay, m_settings.overlayCharOffset);
+}
+
+QString CEditorsApp::syntaxColorsPath() const
+{
+    return m_directories.data() + QStringLiteral("/SyntaxColors.bin");
+}
+
+void CEditorsApp::showSyntaxColors()
+{
+    SyntaxColorsDialog dialog(*m_syntax, m_settings.customColors,
+                              [this](const QString &path) { m_fileCommands->openFile(path); }, m_mainFrame.get());
+    dialog.exec();
+}
+
+void CEditorsApp::saveSyntaxColors()
+{
+    const SyntaxColorsFile::Outcome written = SyntaxColorsFile::write(syntaxColorsPath(), *m_syntaxStyles);
+    if (!written.ok)
+        m_output->output(written.message);
 }
 
 void CEditorsApp::createDocumentManager()
@@ -301,6 +339,14 @@ void CEditorsApp::createEditorMenus()
     m_searchCommands->setRunningJobs(&m_scriptEnvironment->runningJobs());
     connect(&m_mainFrame->mdiArea(), &QMdiArea::subWindowActivated, m_searchCommands,
             [this] { m_searchCommands->watch(m_fileCommands->activeView()); });
+    // Every editor view colours with the process's styles from the moment its window first comes forward.
+    connect(&m_mainFrame->mdiArea(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *window) {
+        if (window)
+            for (CSourceEdit *view : window->findChildren<CSourceEdit *>())
+                view->setSyntax(m_syntax.get());
+    });
+    m_mainFrame->topLevelMenu(QStringLiteral("&View"))
+        .addAction(QStringLiteral("Syntax &Colors..."), this, &CEditorsApp::showSyntaxColors);
     auto *windowMenu = new WindowMenu(*m_mainFrame, *m_documents, *m_fileCommands);
     windowMenu->addTo(m_mainFrame->topLevelMenu(QStringLiteral("&Window")));
     // Coming back to the IDE is when files that other programs changed are noticed.
@@ -496,6 +542,7 @@ int CEditorsApp::ExitInstance()
         writeEditorShowState();
         if (m_settings.isLoaded()) {
             m_settings.save(m_profile, m_preferences);
+            saveSyntaxColors();
             m_findParameters->save(m_profile);
             QDir().mkpath(m_userFolders.configuration);
             m_profile.save(*m_output);

@@ -28,6 +28,9 @@ class DocumentTypeRegistry;
 class FileCommands;
 class FindParameters;
 class SearchCommands;
+class SyntaxKeywords;
+class SyntaxSetup;
+class SyntaxStyleTable;
 class FileEventScripts;
 class MapFileService;
 class StatusPanes;
@@ -81,6 +84,9 @@ private:
     bool loadDirectoriesAndSettings();
     void readBrowserAndCheckerOptions();
     void loadSyntaxColors();
+    QString syntaxColorsPath() const;
+    void showSyntaxColors();
+    void saveSyntaxColors();
     void createDocumentManager();
     void readDefaultExtension();
     void createMainWindow();
@@ -126,6 +132,9 @@ private:
     std::unique_ptr<MapFileService> m_mapFiles;
     std::unique_ptr<AuxInfoStore> m_auxInfo;
     std::unique_ptr<BackupStore> m_backups;
+    std::unique_ptr<SyntaxStyleTable> m_syntaxStyles;
+    std::unique_ptr<SyntaxKeywords> m_keywords;
+    std::unique_ptr<SyntaxSetup> m_syntax;
 
     StderrOutput m_stderr;
     std::unique_ptr<OutputSink> m_echoedOutput;

@@ -905,13 +905,11 @@ SyntaxLanguage syntaxLanguageFor(const QString &editorClass, const QString &path
         {"CVrmlEdit", SyntaxLanguage::Vrml}, {"CGenericEdit", SyntaxLanguage::Generic},
         {"CTextEdit", SyntaxLanguage::PlainText},
     };
-    if (!editorClass.isEmpty()) {
-        for (const auto &entry : classes)
-            if (editorClass == QLatin1String(entry.editorClass))
-                return entry.language;
-        return SyntaxLanguage::PlainText;
-    }
-    // A document made outside the document manager: its extension decides.
+    for (const auto &entry : classes)
+        if (editorClass == QLatin1String(entry.editorClass) && entry.language != SyntaxLanguage::PlainText)
+            return entry.language;
+    // A document made outside the document manager, or a file of a language without a type of its own (an HTML page
+    // opened as text): its extension decides.
     static const struct { const char *suffix; SyntaxLanguage language; } suffixes[] = {
         {"java", SyntaxLanguage::Java}, {"script", SyntaxLanguage::Script}, {"js", SyntaxLanguage::JavaScript},
         {"html", SyntaxLanguage::Html}, {"htm", SyntaxLanguage::Html}, {"wrl", SyntaxLanguage::Vrml},

@@ -78,8 +78,8 @@ public:
                                                  const GenericSyntax &generic = {});
 };
 
-// The editor class serving a document: its document type's editor class when it has one ("CJavaSourceEdit"),
-// otherwise guessed from the path's extension.
+// The editor class serving a document: its document type's editor class ("CJavaSourceEdit") when that colours,
+// otherwise the one the path's extension names, so that a page opened through the text type is still coloured.
 SyntaxLanguage syntaxLanguageFor(const QString &editorClass, const QString &path);
 
 } // namespace tovan

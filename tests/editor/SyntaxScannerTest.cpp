@@ -119,5 +119,28 @@ TEST(GenericSyntaxScannerTest, KeywordsCommentsAndStringsSpanningLines)
                                            "{comment|b *)} {quoted string|\"s}", "{quoted string|t\"} begin"}));
 }
 
+TEST(SyntaxLanguageTest, EditorClassFirstThenExtension)
+{
+    const struct
+    {
+        const char *editorClass;
+        const char *path;
+        SyntaxLanguage expected;
+    } cases[] = {
+        {"CJavaSourceEdit", "/p/notes.txt", SyntaxLanguage::Java},
+        {"CScriptEdit", "/p/a.java", SyntaxLanguage::Script},
+        {"CGenericEdit", "/p/a", SyntaxLanguage::Generic},
+        {"CTextEdit", "/p/page.html", SyntaxLanguage::Html},
+        {"CTextEdit", "/p/notes.txt", SyntaxLanguage::PlainText},
+        {"", "/p/code.js", SyntaxLanguage::JavaScript},
+        {"", "/p/world.wrl", SyntaxLanguage::Vrml},
+        {"", "/p/Page.HTML", SyntaxLanguage::PlainText},   // extensions compare case-sensitively
+        {"", "/p/java", SyntaxLanguage::PlainText},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(syntaxLanguageFor(QString::fromLatin1(c.editorClass), QString::fromLatin1(c.path)), c.expected)
+            << c.editorClass << " " << c.path;
+}
+
 } // namespace
 } // namespace tovan::test

@@ -1,0 +1,165 @@
+// Syntax colouring of a 1,000,000-line Java document: the state-only scan that carries comment states forward,
+// one screen painted after a jump deep into a long comment, and the keystrokes "/*" at the top.
+#include "editor/EditController.h"
+#include "editor/SourceDoc.h"
+#include "editor/SyntaxColouring.h"
+#include "editor/SyntaxKeywords.h"
+#include "editor/SyntaxScanner.h"
+#include "editor/SyntaxStyleTable.h"
+#include "editor/ui/SourceEdit.h"
+#include "editor/ui/SyntaxSetup.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <benchmark/benchmark.h>
+
+using namespace tovan;
+
+namespace {
+
+constexpr int kLines = 1'000'000;
+
+QApplication &application()
+{
+    static int argc = 1;
+    static char name[] = "bench_colour";
+    static char *argv[] = {name, nullptr};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication app(argc, argv);
+    return app;
+}
+
+// The installed keyword files of the source tree: TOVAN_SOURCE_DIR, else found from this file's compiled-in name,
+// which is relative to the build folder above the benchmark binaries.
+QString keywordFolder()
+{
+    application();
+    QString source = qEnvironmentVariable("TOVAN_SOURCE_DIR");
+    if (source.isEmpty())
+        source = QFileInfo(QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).filePath(QStringLiteral(__FILE__)))
+                     .absolutePath() + QStringLiteral("/..");
+    return source + QStringLiteral("/dist/Tools/Data/Keywords");
+}
+
+// Java as it is written: code, strings holding comment markers, line comments, and a block comment now and then.
+QByteArray javaText(int lines)
+{
+    static const char *const statements[] = {
+        "    int count = values.length * factor + offset;\t// %d",
+        "    String name = \"/* not a comment */\" + String.valueOf(index); // %d",
+        "        if (result != null && result.isValid()) {",
+        "    /* block %d",
+        "       still comment */ return computeTotal(items, 'x', Mode.STRICT);",
+        "        }",
+        "",
+    };
+    QByteArray text;
+    text.reserve(qsizetype(lines) * 50);
+    char line[160];
+    for (int i = 0; i < lines; ++i) {
+        const int n = std::snprintf(line, sizeof line, statements[i % 7], i);
+        text.append(line, n);
+        text.append('\n');
+    }
+    return text;
+}
+
+struct Colours
+{
+    Colours() : keywords(keywordFolder(), styles), setup(styles, keywords)
+    {
+        styles.fetchBuiltInStyles();
+        if (keywords.table(SyntaxKeywords::Java).isEmpty())
+            qFatal("no Java keyword files in %s", qPrintable(keywords.keywordRoot()));
+    }
+    SyntaxStyleTable styles;
+    SyntaxKeywords keywords;
+    SyntaxSetup setup;
+};
+
+void BM_ColourScanJava_1M(benchmark::State &state)
+{
+    Colours colours;
+    LineStore lines;
+    const QByteArray text = javaText(kLines);
+    lines.assign(text);
+    const auto scanner = SyntaxScanner::create(SyntaxLanguage::Java, colours.keywords, colours.styles);
+    SyntaxColouring colouring(lines, *scanner);
+    for (auto _ : state) {
+        state.PauseTiming();
+        SyntaxColouring::invalidate(lines);
+        state.ResumeTiming();
+        colouring.bringForward(kLines - 1);
+    }
+    state.SetBytesProcessed(state.iterations() * text.size());
+}
+BENCHMARK(BM_ColourScanJava_1M)->Unit(benchmark::kMillisecond);
+
+// Arg 0: the document was just opened, so the states up to the jump are carried forward first;
+// arg 1: the idle walk has already brought them to the end.
+void BM_ColourVisibleAfterJump_1M(benchmark::State &state)
+{
+    application();
+    Colours colours;
+    CSourceDoc document(48);
+    document.setPath(QStringLiteral("/tmp/Long.java"));
+    document.lines().assign("/* one long comment\n" + javaText(kLines).replace("*/", "  ") + "*/");
+    CSourceEdit view(document);
+    view.resize(1000, 700);
+    view.setSyntax(&colours.setup);
+    QImage screen(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    const bool walked = state.range(0) == 1;
+    const auto scanner = SyntaxScanner::create(SyntaxLanguage::Java, colours.keywords, colours.styles);
+    SyntaxColouring check(document.lines(), *scanner);
+    for (auto _ : state) {
+        state.PauseTiming();
+        SyntaxColouring::invalidate(document.lines());
+        if (walked)
+            check.bringForward(kLines);
+        view.goToLine(1);
+        state.ResumeTiming();
+        view.goToLine(900'000);
+        view.viewport()->render(&screen);
+        benchmark::DoNotOptimize(screen.constBits());
+    }
+    std::vector<ColorRun> runs;
+    check.colourLine(900'000, runs);
+    if (runs.size() != 1 || runs.front().kind != ColorRun::Comment)
+        state.SkipWithError("the line after the jump is not coloured as the comment it is in");
+}
+BENCHMARK(BM_ColourVisibleAfterJump_1M)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Typing "/*" at the top and painting the screen, then taking it away again; no line below the screen is scanned.
+void BM_TypeSlashStarAtTop_1M(benchmark::State &state)
+{
+    application();
+    Colours colours;
+    CSourceDoc document(48);
+    document.setPath(QStringLiteral("/tmp/Top.java"));
+    document.lines().assign(javaText(kLines));
+    CSourceEdit view(document);
+    view.resize(1000, 700);
+    view.setSyntax(&colours.setup);
+    const auto scanner = SyntaxScanner::create(SyntaxLanguage::Java, colours.keywords, colours.styles);
+    SyntaxColouring(document.lines(), *scanner).bringForward(kLines);
+    QImage screen(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    int furthestScanned = 0;
+    for (auto _ : state) {
+        view.controller().setCaret({0, 0});
+        view.controller().typeCharacter("/");
+        view.controller().typeCharacter("*");
+        view.viewport()->render(&screen);
+        furthestScanned = std::max(furthestScanned, document.lines().colouringValidUpTo());
+        view.controller().backspace();
+        view.controller().backspace();
+        view.viewport()->render(&screen);
+        benchmark::DoNotOptimize(screen.constBits());
+    }
+    state.counters["lines_scanned_per_keystroke"] = furthestScanned;
+}
+BENCHMARK(BM_TypeSlashStarAtTop_1M)->Unit(benchmark::kMicrosecond);
+
+} // namespace
