@@ -31,6 +31,7 @@
 #include <QProcess>
 #include <QThread>
 #include <QTimer>
+#include <QUrl>
 
 namespace tovan {
 
@@ -660,8 +661,12 @@ ScriptValue CXHost::showHTMLDialog(const QString &htmlSource, const QString &ini
 {
     if (!liveOwner())
         return {};
+    // A relative page lives in the Tools folder, beside the scripts that show it.
+    QString source = posix(htmlSource);
+    if (QUrl(source).scheme().size() < 2 && !QDir::isAbsolutePath(source))
+        source = environment().toolsPath() + u'/' + source;
     const auto answer = showDialog<QString>(
-        [&](HostDialogs &dialogs) { return dialogs.showHtml(posix(htmlSource), initialValues, features); });
+        [&](HostDialogs &dialogs) { return dialogs.showHtml(source, initialValues, features); });
     return answer ? ScriptValue(*answer) : ScriptValue();
 }
 
