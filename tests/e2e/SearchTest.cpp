@@ -1,0 +1,117 @@
+#include "TovanProcess.h"
+#include "VirtualDisplay.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+using tovan::test::readBytes;
+using tovan::test::TovanProcess;
+using tovan::test::VirtualDisplay;
+
+namespace {
+
+// Waits until `ready` holds (the program acts on the keys in its own time).
+template <typename Condition>
+bool waitFor(Condition ready)
+{
+    const QDeadlineTimer guard(30000);
+    while (!ready()) {
+        if (guard.hasExpired())
+            return false;
+        QThread::msleep(20);
+        QCoreApplication::processEvents(); // lets the process object take in what the program wrote
+    }
+    return true;
+}
+
+} // namespace
+
+// The Search menu's keys in the real program on a real X display: find next and previous select the matches a
+// typed letter then replaces, Replace all takes the rest, the Find dialog finds what is typed into it, and find in
+// files lists its results in the output panel, where Next Error opens the file at the matching line.
+TEST(Search, FindReplaceAndFindInFilesFromTheKeys)
+{
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    TovanProcess tovan;
+    const QString sample = tovan.writeBelowRoot("Documents/src/Sample.java",
+                                                "class Sample {\n    int needle = 1;\n    int other = needle + needle;\n}\n");
+    const QString other = tovan.writeBelowRoot("Documents/src/deep/Other.java",
+                                               "// none here\nclass Other {\n    void needle() {}\n}\n");
+    tovan.writeBelowRoot("Documents/src/notes.txt", "needle\n");
+    tovan.writeProfile("[FindParameters]\nFindWhat=needle\nReplaceWith=pin\nFileTypes=*.java\nSearchPath="
+                       + tovan.rootPath("Documents/src").toUtf8() + "\n");
+    tovan.showOn(display.name());
+    tovan.start({sample});
+    ASSERT_TRUE(tovan.waitUntilReady()) << tovan.standardError().toStdString();
+
+    const auto run = [&](const QList<QStringList> &steps) {
+        for (const QStringList &step : steps) {
+            QString error;
+            if (!display.xdotool(step, &error)) {
+                ADD_FAILURE() << step.join(u' ').toStdString() << ": " << error.toStdString();
+                return;
+            }
+        }
+    };
+    run({
+        {"search", "--sync", "--onlyvisible", "--name", "^Tovan", "windowfocus", "--sync"},
+        {"key", "F3", "F3"},      // the second match is selected...
+        {"type", "B"},            // ...and typed over
+        {"key", "shift+F3"},      // back to the first
+        {"type", "A"},
+        {"key", "ctrl+shift+h"},  // Replace all: the one left
+        {"key", "ctrl+s"},
+    });
+    const QByteArray replaced = "class Sample {\n    int A = 1;\n    int other = B + pin;\n}\n";
+    EXPECT_TRUE(waitFor([&] { return readBytes(sample) == replaced; })) << readBytes(sample).toStdString();
+
+    // The Find dialog: what is typed into it is found in the editor.
+    run({
+        {"key", "ctrl+f"},
+        {"search", "--sync", "--onlyvisible", "--name", "^Find$", "windowfocus", "--sync"},
+        {"key", "ctrl+a"},
+        {"type", "other"},
+        {"key", "Return", "Escape"},
+    });
+    run({
+        {"search", "--sync", "--onlyvisible", "--name", "^Tovan", "windowfocus", "--sync"},
+        {"type", "C"},
+        {"key", "ctrl+s"},
+    });
+    EXPECT_TRUE(waitFor([&] { return readBytes(sample).contains("int C = B + pin;"); })) << readBytes(sample).toStdString();
+
+    // Find in files: one located line per matching line of the Java files, then the count.
+    run({
+        {"key", "ctrl+shift+f"},
+        {"search", "--sync", "--onlyvisible", "--name", "^Find In Files$", "windowfocus", "--sync"},
+        {"key", "ctrl+a"},
+        {"type", "needle"},
+        {"key", "Return"},
+    });
+    const QString located = QStringLiteral("File \"%1\" Line 3:     void needle() {}").arg(other);
+    EXPECT_TRUE(waitFor([&] { return tovan.standardOutput().contains(QStringLiteral("Found 1 occurrence(s)")); }))
+        << tovan.standardOutput().toStdString();
+    EXPECT_TRUE(tovan.standardOutput().contains(located)) << tovan.standardOutput().toStdString();
+
+    // Next Error opens the file of the first result at its line.
+    run({
+        {"search", "--sync", "--onlyvisible", "--name", "^Tovan", "windowfocus", "--sync"},
+        {"key", "F4"},
+        {"type", "Z"},
+        {"key", "ctrl+s"},
+    });
+    EXPECT_TRUE(waitFor([&] { return readBytes(other).contains("\nZ    void needle() {}\n"); }))
+        << readBytes(other).toStdString();
+
+    tovan.sendSignal(SIGTERM);
+    ASSERT_TRUE(tovan.waitForExit());
+    EXPECT_EQ(tovan.exitCode(), 0);
+    const QByteArray profile = readBytes(tovan.profilePath());
+    EXPECT_TRUE(profile.contains("[FindHistory]")) << profile.toStdString();
+    EXPECT_TRUE(profile.contains("FindWhat=needle")) << profile.toStdString();
+}
