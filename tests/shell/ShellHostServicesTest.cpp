@@ -1,0 +1,118 @@
+// Host's editors over the real document manager and editor windows.
+#include "app/DocumentTypeRegistry.h"
+#include "app/MapFileService.h"
+#include "objects/Collections.h"
+#include "objects/Editor.h"
+#include "objects/Host.h"
+#include "objects/ValueMap.h"
+#include "platform/ScriptedPrompt.h"
+#include "scripting/Script.h"
+#include "scripting/ScriptEnvironment.h"
+#include "shell/DocumentManager.h"
+#include "shell/FileChooser.h"
+#include "shell/FileCommands.h"
+#include "shell/MainFrame.h"
+#include "shell/ShellHostDialogs.h"
+#include "shell/ShellHostServices.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace tovan::test {
+namespace {
+
+class NoChooser final : public FileChooser
+{
+public:
+    std::optional<OpenChoice> chooseFilesToOpen(QWidget *, const FileDialogRequest &) override { return {}; }
+    std::optional<SaveAsChoice> chooseSaveAsTarget(QWidget *, const FileDialogRequest &, const QString &,
+                                                    LineEndFormat) override
+    {
+        return std::nullopt;
+    }
+    std::optional<int> chooseNewFileType(QWidget *, const QStringList &, int) override { return std::nullopt; }
+};
+
+int liveEditorWindows()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    int count = 0;
+    for (QWidget *widget : QApplication::allWidgets())
+        count += qobject_cast<EditorWindow *>(widget) != nullptr;
+    return count;
+}
+
+class ShellHostServicesTest : public ::testing::Test
+{
+protected:
+    ShellHostServicesTest()
+    {
+        types.registerStandardTypes(nullptr);
+        frame.show();
+        registerCollectionClasses(environment.classes(), mapFiles.objectRecords());
+        CXHost::registerClasses(environment);
+        environment.setHostFactory([this](CXScript &owner) {
+            return std::make_shared<CXHost>(owner, HostContext{environment, globals, &mapFiles, nullptr, &services,
+                                                               &dialogs});
+        });
+    }
+
+    QString run(const QByteArray &body)
+    {
+        const QString path = scratch.write("Tools/t.script", "!!data sample.java\nclass Sample {\n}\n!!/data\n"
+                                                             "!!script\nfunction main(dir) {\n" + body + "\n}\n!!/script\n");
+        auto script = CXScript::create(environment);
+        EXPECT_TRUE(script->load(path));
+        script->prepare();
+        const ScriptValue argument[] = {ScriptValue(scratch.path())};
+        const ScriptCall call = script->call(QStringLiteral("main"), argument);
+        EXPECT_TRUE(call.succeeded) << output.joined().toStdString();
+        return ScriptArguments::toText(call.result).value_or(QString());
+    }
+
+    ScratchDir scratch;
+    RecordingOutput output;
+    ScriptedPrompt prompt{{}, nullptr};
+    NoChooser chooser;
+    CMainFrame frame;
+    DocumentTypeRegistry types{scratch.file("Tools"), output};
+    QString rememberedDirectory;
+    DocumentManager documents{types, frame.mdiArea(), EditorSetup{FileServices{output, prompt}, FileOptions{}},
+                              rememberedDirectory};
+    FileCommands files{documents, chooser};
+    MapFileService mapFiles{scratch.file("Data"), output};
+    ShellHostDialogs dialogs{[] { return nullptr; }, &prompt};
+    ShellHostServices services{files, mapFiles, scratch.file("Data"), dialogs, {}};
+    std::shared_ptr<ValueMap> globals = std::make_shared<ValueMap>();
+    ScriptEnvironment environment{output, prompt, scratch.file("Tools")};
+};
+
+TEST_F(ShellHostServicesTest, DataBlocksOpenInHiddenEditorsThatGoWithTheirLastHolder)
+{
+    const int before = liveEditorWindows();
+    EXPECT_EQ(run("var texts = [];"
+                  "for (var i = 0; i < 3; ++i) { var e = getData('sample.java'); texts.push(e.copy(0) + e.visible); }"
+                  "return texts.join('|');"),
+              "class Sample {false|class Sample {false|class Sample {false");
+    EXPECT_EQ(liveEditorWindows(), before);
+    EXPECT_TRUE(files.editorWindows().isEmpty());
+}
+
+TEST_F(ShellHostServicesTest, EditorsOpenByPathExtensionOrNothing)
+{
+    EXPECT_EQ(run("var made = newEditor(dir + '/made/A.java', true);"
+                  "return [made.name, made.visible, getEditor(0).name, getActiveEditor().name].join('|');"),
+              "A.java|true|A.java|A.java");
+    EXPECT_TRUE(QFileInfo(scratch.file("made/A.java")).isFile());
+    EXPECT_EQ(run("return [newEditor(dir + '/p.pxv') === undefined, newEditor(dir + '/p.pxv.txt').name,"
+                  " openEditor(dir + '/none.txt') === undefined, openEditor(dir) === undefined,"
+                  " newEditor('.java', true).path === ''].join('|');"),
+              "true|p.pxv.txt|true|true|true");
+    EXPECT_FALSE(QFileInfo::exists(scratch.file("p.pxv")));
+    EXPECT_EQ(run("return getEditor(1).visible + ' ' + (getEditor(2) === undefined);"), "true true");
+}
+
+} // namespace
+} // namespace tovan::test
