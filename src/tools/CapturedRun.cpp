@@ -50,14 +50,13 @@ public:
                 file->write(buffer.constData(), count);
                 continue;
             }
-            // Whole lines only, so a line never reaches the panel in two pieces.
             text.append(QByteArrayView(buffer.constData(), count));
             if (text.hasCompleteLine())
-                m_context.write(QString::fromUtf8(text.takeCompleteLines()), OutputKind::Text);
+                writeLines(text.takeCompleteLines());
         }
         text.finish();
         if (!text.isEmpty())
-            m_context.write(QString::fromUtf8(text.takeAll() + '\n'), OutputKind::Text);
+            writeLines(text.takeAll() + '\n');
         const int exitCode = m_process->waitForExit();
         if (m_entry)
             m_entry->leave();
@@ -65,6 +64,16 @@ public:
     }
 
 private:
+    // One message per line: the panel takes messages in slices of a bounded size, and a line never arrives in two
+    // pieces.
+    void writeLines(const QByteArray &lines)
+    {
+        const QString text = QString::fromUtf8(lines);
+        qsizetype start = 0;
+        for (qsizetype end; (end = text.indexOf(u'\n', start)) >= 0; start = end + 1)
+            m_context.write(text.mid(start, end - start), OutputKind::Line);
+    }
+
     const ProcessContext m_context;
     const std::unique_ptr<ChildProcess> m_process;
     std::unique_ptr<JobList::Entry> m_entry;

@@ -32,8 +32,8 @@ TEST_F(ToolTest, RunAnswersOneOnlyForExitCodeZero)
         const char *text;
     };
     const Case cases[] = {
-        {"echo compiled", 1, "compiled\n"},
-        {"echo 'Foo.java:3: error' >&2; exit 2", 0, "Foo.java:3: error\n"},
+        {"echo compiled", 1, "compiled"},
+        {"echo 'Foo.java:3: error' >&2; exit 2", 0, "Foo.java:3: error"},
         {"no-such-command-here", 0, "not found"},
     };
     for (const Case &c : cases) {
@@ -98,7 +98,7 @@ TEST_F(ToolTest, EnvironmentChangesReachLaterPrograms)
     EXPECT_EQ(call(*tool, "setEnvironmentVariable", {ScriptValue(name), ScriptValue(QStringLiteral("2"))}).value(),
               ScriptValue(QStringLiteral("1")));
     EXPECT_EQ(run(QStringLiteral("echo \"$TOVAN_TOOL_TEST_VARIABLE\"")), 1);
-    EXPECT_EQ(text(), QStringLiteral("2\n"));
+    EXPECT_EQ(output.lines(), QStringList{QStringLiteral("2")});
     EXPECT_TRUE(call(*tool, "setEnvironmentVariable", {ScriptValue(QStringLiteral("A=B")), ScriptValue(QStringLiteral("x"))})
                     .value()
                     .isEmpty());
@@ -111,7 +111,9 @@ TEST_F(ToolTest, StopEndsAnAsynchronousRunsWholeGroupAndItsCallbackStillRuns)
     call(*tool, "setCallback", {ScriptValue(QStringLiteral("onDone")), ScriptValue(QStringLiteral("done"))});
     put(*tool, "async", ScriptValue(true));
     EXPECT_EQ(run(QStringLiteral("echo $$; trap '' TERM; sleep 300 & while :; do sleep 1; done")), 1);
-    ASSERT_TRUE(waitForText(QStringLiteral("\n")));
+    QDeadlineTimer printed(20000);
+    while (output.lines().isEmpty() && !printed.hasExpired())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     const pid_t group = printedPid();
     ASSERT_GT(group, 0);
     ASSERT_FALSE(environment.runningJobs().isEmpty());
@@ -141,7 +143,7 @@ TEST_F(WindowedToolTest, ASynchronousRunOnTheUserInterfaceThreadStaysStoppable)
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         // Stop once the program has shown it runs, as a user would after seeing it hang.
-        if (++timerTurns > 1 && text().contains(u'\n'))
+        if (++timerTurns > 1 && !output.lines().isEmpty())
             windowed.runningJobs().stopHead();
     });
     ticker.start(20);

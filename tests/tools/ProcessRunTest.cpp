@@ -43,21 +43,21 @@ TEST_F(ProcessRunTest, ACapturedRunCopiesEveryLineAndAnswersTheExitCode)
 {
     struct Case {
         const char *script;
-        const char *text;
+        QStringList lines;
         int exitCode;
     };
     const Case cases[] = {
-        {"echo one; echo two >&2; exit 2", "one\ntwo\n", 2},
-        {"printf 'a\\r\\nDone'", "a\nDone\n", 0},
-        {"exit 0", "", 0},
+        {"echo one; echo two >&2; exit 2", {"one", "two"}, 2},
+        {"printf 'a\\r\\n\\nDone'", {"a", "", "Done"}, 0},
+        {"exit 0", {}, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.script);
         output.clear();
         EXPECT_EQ(CapturedRun::run(context, {shell(QString::fromLatin1(c.script))}), c.exitCode);
-        EXPECT_EQ(text(), QString::fromLatin1(c.text));
-        for (const QString &piece : output.lines())
-            EXPECT_TRUE(piece.endsWith(u'\n')) << "a line reached the output in two pieces";
+        // One message per line, never a line in two pieces.
+        EXPECT_EQ(output.lines(), c.lines);
+        EXPECT_EQ(output.kinds(), std::vector<OutputKind>(c.lines.size(), OutputKind::Line));
     }
 }
 
