@@ -1,7 +1,10 @@
 #include "SyntaxSetup.h"
 
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QPalette>
+
+#include <cmath>
 
 namespace tovan {
 
@@ -39,12 +42,15 @@ QFont SyntaxSetup::editorFont(const QFont &fallback) const
     font.setPointSizeF(points);
     font.setBold(format.effects & 1);
     font.setItalic(format.effects & 2);
-    if (QFontInfo(font).fixedPitch())
-        return font;
     // The caret, columns and selection assume every character is one column wide.
-    QFont sized = fallback;
-    sized.setPointSizeF(points);
-    return sized;
+    if (!QFontInfo(font).fixedPitch()) {
+        font = fallback;
+        font.setPointSizeF(points);
+    }
+    // Columns are whole pixels apart; a fractional advance would let runs drawn one by one drift off their columns.
+    const qreal advance = QFontMetricsF(font).horizontalAdvance(u'M');
+    font.setLetterSpacing(QFont::AbsoluteSpacing, std::round(advance) - advance);
+    return font;
 }
 
 QColor SyntaxSetup::toColor(ColorRef colour)
