@@ -10,14 +10,13 @@ using tovan::test::TovanProcess;
 
 namespace {
 
-// Waits for the message box after the `seen` ones before, in which the script shows its results with " # " between
-// them, and answers them.
-QStringList waitForResults(TovanProcess &tovan, qsizetype seen)
+// Waits for the message box in which the script shows its results, " # " between them, and answers them.
+QStringList waitForResults(TovanProcess &tovan)
 {
     const QDeadlineTimer guard(30000);
-    while (tovan.prompts().size() <= seen && !guard.hasExpired())
+    while (tovan.prompts().isEmpty() && !guard.hasExpired())
         QThread::msleep(20);
-    return tovan.prompts().size() <= seen ? QStringList() : tovan.prompts().last().split(QStringLiteral(" # "));
+    return tovan.prompts().isEmpty() ? QStringList() : tovan.prompts().last().split(QStringLiteral(" # "));
 }
 
 // The first run shows one result per collection family and leaves a list in a map file and a map in an index file;
@@ -71,7 +70,7 @@ TEST(CollectionsEndToEnd, CollectionsWorkFromScriptsAndPersistAcrossRuns)
     tovan.writeBelowRoot("Tools/collections.script", collectionsScript);
     tovan.start({QStringLiteral("-exec"), QStringLiteral("collections.script")});
     ASSERT_TRUE(tovan.waitUntilReady()) << tovan.standardError().toStdString();
-    const QStringList results = waitForResults(tovan, 0);
+    const QStringList results = waitForResults(tovan);
     const QStringList expected = {
         "list 3|1|A|A|b,c|error: Invalid parameter 1 in call to List.getNext(). Expected Position object.",
         "map 2|false|1|d|error: Invalid parameter 1 in call to Map.add()",
@@ -95,7 +94,7 @@ TEST(CollectionsEndToEnd, CollectionsWorkFromScriptsAndPersistAcrossRuns)
     next.writeBelowRoot("Tools/collections.script", collectionsScript);
     next.start({QStringLiteral("-exec"), QStringLiteral("collections.script")});
     ASSERT_TRUE(next.waitUntilReady()) << next.standardError().toStdString();
-    EXPECT_EQ(waitForResults(next, 0), QStringList({"stored kept|3|kept|c", "index 1|zwei|1"}))
+    EXPECT_EQ(waitForResults(next), QStringList({"stored kept|3|kept|c", "index 1|zwei|1"}))
         << next.standardOutput().toStdString();
     EXPECT_FALSE(tovan.standardOutput().contains(QStringLiteral("Script Error")) ||
                  next.standardOutput().contains(QStringLiteral("Script Error")))
