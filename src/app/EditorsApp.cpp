@@ -21,6 +21,7 @@
 #include "scripting/ScriptEnvironment.h"
 #include "scripting/ScriptHandlerCache.h"
 #include "objects/FindObjects.h"
+#include "objects/ValueMap.h"
 #include "search/FindParameters.h"
 #include "shell/EditCommands.h"
 #include "shell/FileChooser.h"
@@ -303,6 +304,8 @@ void CEditorsApp::createMainWindow()
         *m_scriptEnvironment, *m_fileCommands, *m_mapFiles, m_directories.data(), *m_prompt,
         [this] { return static_cast<QWidget *>(m_mainFrame.get()); },
         [this] { synchronisePreferences(*m_mapFiles, m_preferences); }});
+    m_scriptHost->globals().set(QStringLiteral("FindParameters"),
+                                ScriptValue(ScriptObjectPtr(std::make_shared<CXFindParameters>(*m_findParameters))));
 }
 
 void CEditorsApp::createEditorMenus()

@@ -41,6 +41,9 @@ public:
     // Clean-up at exit: the globals are let go and the open index files saved.
     void releaseAll();
 
+    // The process globals, where start-up publishes the objects scripts reach by fixed names.
+    ValueMap &globals() { return *m_globals; }
+
 private:
     std::shared_ptr<ValueMap> m_globals;
     std::unique_ptr<OpenIndexFiles> m_indexFiles;

@@ -115,3 +115,32 @@ TEST(Search, FindReplaceAndFindInFilesFromTheKeys)
     EXPECT_TRUE(profile.contains("[FindHistory]")) << profile.toStdString();
     EXPECT_TRUE(profile.contains("FindWhat=needle")) << profile.toStdString();
 }
+
+// Scripts reach the one set of find parameters under the global name "FindParameters": what the profile held, and
+// their changes are what the program writes back at exit.
+TEST(Search, ScriptsShareTheFindParameters)
+{
+    TovanProcess tovan;
+    tovan.writeProfile("[FindParameters]\nFindWhat=stored\n[FindHistory]\nCount=2\n0=stored\n1=older\n");
+    tovan.writeBelowRoot("Tools/find.script", R"(!!script
+function DoCommand() {
+    var p = getGlobal('FindParameters');
+    var before = p.findWhat;
+    p.updateFindWhat('from script');
+    p.updateHistory();
+    var history = [], list = p.findHistory, at = list.getHeadPosition();
+    while (at.valid) history.push(list.getNext(at));
+    alert([p.type, before, p.findWhat, history.join(',')].join('|'));
+}
+!!/script
+)");
+    tovan.start({QStringLiteral("-exec"), QStringLiteral("find.script")});
+    ASSERT_TRUE(tovan.waitUntilReady()) << tovan.standardError().toStdString();
+    EXPECT_TRUE(waitFor([&] { return !tovan.prompts().isEmpty(); })) << tovan.standardOutput().toStdString();
+    EXPECT_EQ(tovan.prompts().value(0), QStringLiteral("FindParameters|stored|from script|from script,stored,older"));
+
+    tovan.sendSignal(SIGTERM);
+    ASSERT_TRUE(tovan.waitForExit());
+    const QByteArray profile = readBytes(tovan.profilePath());
+    EXPECT_TRUE(profile.contains("FindWhat=from script")) << profile.toStdString();
+}
