@@ -1,3 +1,5 @@
+#include "KeyInput.h"
+
 #include "editor/SourceDoc.h"
 #include "editor/SyntaxKeywords.h"
 #include "editor/SyntaxStyleTable.h"
@@ -182,6 +184,30 @@ INSTANTIATE_TEST_SUITE_P(Files, SyntaxPaintTest, ::testing::ValuesIn(kPaintCases
     std::replace(name.begin(), name.end(), '.', '_');
     return name;
 });
+
+// Keys typed into the view: "/*" at the top turns the lines below into comment, Backspace gives them back.
+TEST(SyntaxPaintTypingTest, TypedCommentStartColoursTheFollowingLines)
+{
+    SyntaxPaintFixture fixture;
+    fixture.open(QStringLiteral("Typed.java"), "int a;\nint b;\nint c;");
+    const QColor background = SyntaxSetup::toColor(fixture.styles.defaultBackground().colour);
+    const QColor keyword = SyntaxSetup::toColor(fixture.styles.find(QStringLiteral("java keywords"))->colour);
+    const QColor comment = SyntaxSetup::toColor(fixture.styles.comment().colour);
+    const auto foreignIn = [&](const QColor &colour) {
+        const QImage image = fixture.paint();
+        return SyntaxPaintFixture::ink(image, fixture.cells(2, 0, 3), colour, background).foreign;
+    };
+    EXPECT_EQ(foreignIn(keyword), 0);
+    fixture.view.controller().setCaret({0, 0});
+    typeKeys(&fixture.view, QStringLiteral("/*"));
+    ASSERT_EQ(fixture.document.lines().lineAt(0)->text(), "/*int a;");
+    EXPECT_EQ(foreignIn(comment), 0);
+    EXPECT_GT(foreignIn(keyword), 0);
+    fixture.view.controller().setCaret({0, 2});   // the pictures above moved it
+    pressKey(&fixture.view, Qt::Key_Backspace);
+    ASSERT_EQ(fixture.document.lines().lineAt(0)->text(), "/int a;");
+    EXPECT_EQ(foreignIn(keyword), 0);
+}
 
 TEST(SyntaxPaintSwitchesTest, StyleOffDrawsEverythingInTheWindowColours)
 {
