@@ -65,6 +65,15 @@ QString pathOf(const ScriptValue &value)
     return posix(ScriptArguments::toText(value).value_or(QString()));
 }
 
+ScriptResult<ScriptValue> checkedLayoutName(const QString &name, const char *call)
+{
+    const QString suffix = QFileInfo(posix(name)).suffix();
+    if (!suffix.isEmpty() && suffix != QLatin1StringView("layout"))
+        return objectError(QStringLiteral("Parameter 1 \"\n") + name + QStringLiteral("\" in call to ")
+                           + QLatin1StringView(call) + QStringLiteral("() is not a .layout file"));
+    return ScriptValue();
+}
+
 ScriptValue fileObject(const QString &path)
 {
     return ScriptValue(ScriptObjectPtr(std::make_shared<CXFile>(path)));
@@ -815,6 +824,14 @@ const ScriptClass &CXHost::scriptClass()
         member("getMapFileValue", &H::getMapFileValue, RequiredString{}, RequiredString{}, Value{}),
         member("deleteMapFile", &H::deleteMapFile, RequiredString{}),
         member("getIndexFile", &H::getIndexFile, OptionalString{}, OptionalBool{true}),
+
+        // Layout documents are not part of this IDE: the names are checked, nothing is made.
+        member("newLayout", [](H &, const QString &name) { return checkedLayoutName(name, "newLayout"); },
+               OptionalString{}),
+        member("getLayout", [](H &, const QString &name) { return checkedLayoutName(name, "getLayout"); },
+               OptionalString{}),
+        member("getActiveLayout", [](H &) { return ScriptValue(); }),
+        member("newLayoutRect", [](H &) { return ScriptValue(); }),
 
         // Factories.
         member("newMap", [](H &) { return ScriptValue(ScriptObjectPtr(std::make_shared<CXMap>())); }),

@@ -73,6 +73,8 @@ TEST_F(HostTest, MembersAnswerValuesAndRaiseTheirErrors)
         {"getMapFile('x.txt')", "error: Parameter 1 \"\nx.txt\" in call to getMapFile() is not a .map file"},
         {"getIndexFile('x.txt')", "error: Parameter 1 \"\nx.txt\" in call to getIndexFile() is not an .index file"},
         {"getIndexFile('Topics').type", "IndexFile"},
+        {"getLayout('page.txt')", "error: Parameter 1 \"\npage.txt\" in call to getLayout() is not a .layout file"},
+        {"newLayout('page.layout')", "undefined"},
         {"'' + newAssociation('k', 2).value + newList().count + newMap().count", "200"},
         {"newTool().type + newProcess().type", "ToolProcess"},
         {"newFile('\\\\tmp\\\\x.java').fileType", "java"},
