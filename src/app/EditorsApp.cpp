@@ -189,7 +189,7 @@ void CEditorsApp::registerScriptEngines()
 
 void CEditorsApp::readEditorShowState()
 {
-    // Filled in by the editor frames.
+    // The document manager reads it when it is made with the main window: it opens the editor windows.
 }
 
 void CEditorsApp::createFindParameters()
@@ -326,6 +326,7 @@ void CEditorsApp::createEditorMenus()
     m_documents = new DocumentManager(*m_documentTypes, m_mainFrame->mdiArea(), setup,
                                       m_settings.currentUserDirectoryPath, m_mainFrame.get());
     connect(m_documents, &DocumentManager::documentCreated, this, [this] { m_workspaceRefresh.set(); });
+    m_documents->readEditorShowState(m_profile);
     m_fileCommands = new FileCommands(*m_documents, *m_fileChooser, m_mainFrame.get());
     m_statusPanes = new StatusPanes(*m_mainFrame, *m_documents);
     QMenu &fileMenu = m_mainFrame->topLevelMenu(QStringLiteral("&File"));
@@ -561,7 +562,8 @@ int CEditorsApp::ExitInstance()
 
 void CEditorsApp::writeEditorShowState()
 {
-    // Filled in by the editor frames.
+    if (m_documents)
+        m_documents->writeEditorShowState(m_profile);
 }
 
 void CEditorsApp::destroyDocumentManager()

@@ -2,6 +2,7 @@
 
 #include "app/DocumentTypeRegistry.h"
 #include "app/DocumentTypeScripts.h"
+#include "app/Profile.h"
 #include "editor/FileEventHandlers.h"
 #include "editor/ui/SourceEdit.h"
 #include "platform/Prompt.h"
@@ -15,6 +16,8 @@ namespace {
 
 const QString failedToCreate = QStringLiteral("Failed to create empty document.");
 const QString failedToOpen = QStringLiteral("Failed to open document.");
+const QString settingsSection = QStringLiteral("Settings");
+const QString showStateKey = QStringLiteral("ShowCmd");
 
 // Files of these kinds are text to the IDE whatever type takes them, so opening them never asks.
 bool opensWithoutQuestion(const QString &path)
@@ -153,7 +156,12 @@ EditorWindow *DocumentManager::createDocument(CEditorMultiDocTemplate &type, con
     m_area.addSubWindow(added);
     emit windowAdded(added);
     if (visible) {
-        added->show();
+        if (opensMaximised())
+            added->showMaximized();
+        else
+            added->show();
+        connect(added, &QMdiSubWindow::windowStateChanged, this,
+                [this](Qt::WindowStates, Qt::WindowStates state) { followShowState(state); });
         m_area.setActiveSubWindow(added);
         added->view().setFocus();
     }
@@ -194,6 +202,26 @@ EditorWindow *DocumentManager::fileNew(const NewFileQuestion &ask)
     if (chosen->isChooserItem())
         return nullptr;
     return newDocument(*chosen);
+}
+
+void DocumentManager::followShowState(Qt::WindowStates state)
+{
+    // Minimising says nothing about how the next window should open.
+    if (state & Qt::WindowMinimized)
+        return;
+    m_showState = state & Qt::WindowMaximized ? showMaximised : showNormal;
+}
+
+void DocumentManager::readEditorShowState(const Profile &profile)
+{
+    m_readShowState = profile.readInt(settingsSection, showStateKey, showMaximised);
+    m_showState = m_readShowState == showNormal ? showNormal : showMaximised;
+}
+
+void DocumentManager::writeEditorShowState(Profile &profile) const
+{
+    if (m_showState != m_readShowState)
+        profile.writeInt(settingsSection, showStateKey, m_showState);
 }
 
 DefaultDirectory DocumentManager::defaultDirectory() const

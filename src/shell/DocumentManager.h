@@ -13,6 +13,7 @@ namespace tovan {
 class CEditorMultiDocTemplate;
 class DocumentTypeRegistry;
 class DocumentTypeScripts;
+class Profile;
 
 // Asks which entry of the File New chooser to take: the names in the order shown and the entry to preselect; the
 // chosen position, or none when cancelled.
@@ -61,6 +62,12 @@ public:
     // Where file dialogs start, for the current active editor and remembered folder.
     DefaultDirectory defaultDirectory() const;
 
+    // How editor windows open: maximised (the profile's ShowCmd 3, the default) or normal (1). Restoring or
+    // maximising a window changes it for the next ones; it is written back only when it changed.
+    void readEditorShowState(const Profile &profile);
+    void writeEditorShowState(Profile &profile) const;
+    bool opensMaximised() const { return m_showState == showMaximised; }
+
 signals:
     // A document was made (new or opened): the workspace panel refreshes.
     void documentCreated(EditorWindow *window);
@@ -71,6 +78,10 @@ private:
     // The type makes a document: untitled for an empty path or a bare extension, else read from the file.
     EditorWindow *createDocument(CEditorMultiDocTemplate &type, const QString &path, bool visible);
     bool mayOpenAsForeign(const QString &path);
+    void followShowState(Qt::WindowStates state);
+
+    static constexpr int showNormal = 1;
+    static constexpr int showMaximised = 3;
 
     DocumentTypeRegistry &m_types;
     QMdiArea &m_area;
@@ -78,6 +89,8 @@ private:
     QString &m_rememberedDirectory;
     DocumentTypeScripts *m_scripts = nullptr;
     int m_chooserPosition = 0;
+    int m_showState = showMaximised;
+    int m_readShowState = showMaximised;
 };
 
 } // namespace tovan

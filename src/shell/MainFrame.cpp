@@ -56,12 +56,22 @@ void CMainFrame::setCloseGuard(std::function<bool()> guard)
 void CMainFrame::setBaseTitle(const QString &title)
 {
     m_baseTitle = title;
-    setWindowTitle(title);
+    setDocumentCaption(m_caption);
 }
 
 void CMainFrame::setDocumentCaption(const QString &caption)
 {
-    setWindowTitle(caption.isEmpty() ? m_baseTitle : m_baseTitle + QStringLiteral(" - ") + caption);
+    m_caption = caption;
+    m_title = caption.isEmpty() ? m_baseTitle : m_baseTitle + QStringLiteral(" - ") + caption;
+    setWindowTitle(m_title);
+}
+
+void CMainFrame::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    // A maximised editor window writes its caption into the title in its own form; the composed title stays.
+    if (event->type() == QEvent::WindowTitleChange && windowTitle() != m_title)
+        setWindowTitle(m_title);
 }
 
 QMenu &CMainFrame::topLevelMenu(const QString &title)

@@ -50,11 +50,14 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     std::function<bool()> m_closeGuard;
     QMdiArea *m_mdiArea;
     QString m_baseTitle;
+    QString m_caption;
+    QString m_title;
 };
 
 } // namespace tovan

@@ -272,6 +272,24 @@ TEST_F(DocumentManagerTest, TheWindowListShowsTheEditorWindowsButNoOutputDocumen
     EXPECT_EQ(WindowMenu::itemText(30, untitled->document()), QStringLiteral("   Text2"));
 }
 
+TEST_F(DocumentManagerTest, EditorWindowsOpenAsTheUserLastLeftThem)
+{
+    Profile profile(scratch.file("Tovan.ini"));
+    documents.readEditorShowState(profile);
+    EditorWindow *first = files.openFile(scratch.write("a.txt", "a\n"));
+    EXPECT_TRUE(first->isMaximized());
+    first->showNormal();
+    EXPECT_FALSE(files.openFile(scratch.write("b.txt", "b\n"))->isMaximized());
+    documents.writeEditorShowState(profile);
+    EXPECT_EQ(profile.readInt("Settings", "ShowCmd", 0), 1);
+
+    // A state that did not change is not written.
+    Profile written(scratch.file("Written.ini"));
+    documents.readEditorShowState(profile);
+    documents.writeEditorShowState(written);
+    EXPECT_FALSE(written.contains("Settings", "ShowCmd"));
+}
+
 TEST_F(DocumentManagerTest, MenusKeepTheirOrderWhoeverAddsThemFirst)
 {
     for (const char *title : {"&Window", "&Tools", "&Debug", "&Search", "&Help", "&Edit"})
