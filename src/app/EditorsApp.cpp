@@ -24,6 +24,7 @@
 #include "objects/ValueMap.h"
 #include "search/FindParameters.h"
 #include "shell/EditCommands.h"
+#include "shell/EditorLocationOpener.h"
 #include "shell/FileChooser.h"
 #include "shell/DocumentManager.h"
 #include "shell/FileCommands.h"
@@ -34,6 +35,9 @@
 #include "shell/SearchCommands.h"
 #include "shell/MessageBoxPrompt.h"
 #include "shell/ScriptHostBinding.h"
+#include "tools/OutputPanelSink.h"
+#include "tools/ui/OutputEdit.h"
+#include "tools/ui/OutputPanel.h"
 
 #include <QAbstractEventDispatcher>
 #include <QDir>
@@ -109,9 +113,12 @@ CEditorsApp::CEditorsApp(int &argc, char **argv)
     // The main window's close decides when the program ends, not the last window that happens to close.
     setQuitOnLastWindowClosed(false);
 
+    // Output is kept for the panel from the start; until the panel shows it, it also goes to standard error.
+    m_panelOutput = std::make_unique<OutputPanelSink>(m_stderr);
+    m_output = m_panelOutput.get();
     m_echo = environmentFlag("TOVAN_OUTPUT_ECHO");
     if (m_echo) {
-        m_echoedOutput = std::make_unique<EchoedOutput>(m_stderr, stdout);
+        m_echoedOutput = std::make_unique<EchoedOutput>(*m_panelOutput, stdout);
         m_output = m_echoedOutput.get();
     }
     m_prompt = makePrompt();
@@ -306,6 +313,7 @@ void CEditorsApp::createMainWindow()
         [this] { synchronisePreferences(*m_mapFiles, m_preferences); }});
     m_scriptHost->globals().set(QStringLiteral("FindParameters"),
                                 ScriptValue(ScriptObjectPtr(std::make_shared<CXFindParameters>(*m_findParameters))));
+    createOutputPanel();
 }
 
 void CEditorsApp::createEditorMenus()
@@ -357,6 +365,18 @@ void CEditorsApp::createEditorMenus()
     connect(this, &QGuiApplication::applicationStateChanged, m_fileCommands, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive && m_startupComplete)
             m_fileCommands->checkOpenFiles(FileCommands::FileCheck::Everything);
+    });
+}
+
+void CEditorsApp::createOutputPanel()
+{
+    auto *panel = new OutputPanel(*m_panelOutput, std::make_unique<EditorLocationOpener>(*m_fileCommands),
+                                  m_mainFrame.get());
+    panel->view().setAlwaysAutoScroll(m_preferences.alwaysAutoScrollOutput);
+    m_mainFrame->addDockWidget(Qt::BottomDockWidgetArea, panel);
+    panel->addTo(m_mainFrame->topLevelMenu(QStringLiteral("&Output")));
+    connect(panel, &OutputPanel::statusText, m_mainFrame->statusBar(), [this](const QString &text) {
+        m_mainFrame->statusBar()->showMessage(text);
     });
 }
 

@@ -34,6 +34,7 @@ class SyntaxStyleTable;
 class FileEventScripts;
 class MapFileService;
 class StatusPanes;
+class OutputPanelSink;
 class ScriptEnvironment;
 class ScriptHostBinding;
 class TerminationSignals;
@@ -91,6 +92,7 @@ private:
     void readDefaultExtension();
     void createMainWindow();
     void createEditorMenus();
+    void createOutputPanel();
     void buildWorkspaceTabs();
     void showMainWindow();
     void showSplash();
@@ -137,6 +139,7 @@ private:
     std::unique_ptr<SyntaxSetup> m_syntax;
 
     StderrOutput m_stderr;
+    std::unique_ptr<OutputPanelSink> m_panelOutput;   // the output panel's text, from the first message on
     std::unique_ptr<OutputSink> m_echoedOutput;
     OutputSink *m_output = &m_stderr;
     std::unique_ptr<Prompt> m_prompt;
