@@ -149,7 +149,8 @@ ScriptValue CXHost::getData(const QString &name) const
     const QString extension = suffix.isEmpty() ? QStringLiteral(".txt") : u'.' + suffix;
     const QByteArray text = found.value().toUtf8();
     HostServices *services = m_context.services;
-    return editorObject(const_cast<CXHost *>(this)->onUiThread([&] { return services->hiddenEditor(extension, text); }));
+    return const_cast<CXHost *>(this)->onUiThread(
+        [&] { return editorObject(services->hiddenEditor(extension, text)); });
 }
 
 bool CXHost::setGlobal(const QString &key, const ScriptValue &value)
@@ -398,7 +399,7 @@ ScriptValue CXHost::getActiveEditor()
     HostServices *services = m_context.services;
     if (!liveOwner() || !services)
         return {};
-    return editorObject(onUiThread([&] { return services->activeEditor(); }));
+    return onUiThread([&] { return editorObject(services->activeEditor()); });
 }
 
 ScriptValue CXHost::getEditor(int windowIndex)
@@ -406,29 +407,33 @@ ScriptValue CXHost::getEditor(int windowIndex)
     HostServices *services = m_context.services;
     if (!liveOwner() || !services)
         return {};
-    return editorObject(onUiThread([&]() -> std::shared_ptr<EditorHandle> {
+    return onUiThread([&] {
         const auto editors = services->visibleEditors();
-        return windowIndex >= 0 && windowIndex < editors.size() ? editors[windowIndex] : nullptr;
-    }));
+        return editorObject(windowIndex >= 0 && windowIndex < editors.size() ? editors[windowIndex] : nullptr);
+    });
 }
 
 ScriptValue CXHost::openPath(const QString &path, bool show)
 {
+    // The Editor object is made where the document lives, since it reads the document's path.
+    return onUiThread([&] { return editorObject(openDocument(path, show)); });
+}
+
+std::shared_ptr<EditorHandle> CXHost::openDocument(const QString &path, bool show)
+{
     HostServices *services = m_context.services;
-    return editorObject(onUiThread([&]() -> std::shared_ptr<EditorHandle> {
-        if (path.isEmpty())
-            return services->newEditor(QString(), show);
-        const QFileInfo info(path);
-        // A bare extension makes an untitled document of that type.
-        if (info.fileName() == path && path.startsWith(u'.') && !path.mid(1).contains(u'.'))
-            return services->newEditor(path, show);
-        if (!info.exists()) {
-            QFile created(path);
-            if (!QDir().mkpath(info.absolutePath()) || !created.open(QIODevice::WriteOnly))
-                return services->newEditor(info.suffix().isEmpty() ? QString() : u'.' + info.suffix(), show);
-        }
-        return services->openEditor(info.absoluteFilePath(), show);
-    }));
+    if (path.isEmpty())
+        return services->newEditor(QString(), show);
+    const QFileInfo info(path);
+    // A bare extension makes an untitled document of that type.
+    if (info.fileName() == path && path.startsWith(u'.') && !path.mid(1).contains(u'.'))
+        return services->newEditor(path, show);
+    if (!info.exists()) {
+        QFile created(path);
+        if (!QDir().mkpath(info.absolutePath()) || !created.open(QIODevice::WriteOnly))
+            return services->newEditor(info.suffix().isEmpty() ? QString() : u'.' + info.suffix(), show);
+    }
+    return services->openEditor(info.absoluteFilePath(), show);
 }
 
 ScriptValue CXHost::newEditor(const QString &rawPath, bool show)

@@ -148,6 +148,8 @@ public:
 private:
     ScriptValue editorObject(std::shared_ptr<EditorHandle> handle) const;
     ScriptValue openPath(const QString &path, bool show);
+    // On the user-interface thread: the editor of a file (made when missing), of a bare extension, or untitled.
+    std::shared_ptr<EditorHandle> openDocument(const QString &path, bool show);
     template <typename Fn>
     auto onUiThread(Fn fn) -> decltype(fn());
 
