@@ -7,6 +7,7 @@
 #include "editor/ui/SourceEdit.h"
 #include "platform/Prompt.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QMdiArea>
 
@@ -29,10 +30,11 @@ bool opensWithoutQuestion(const QString &path)
     return dot >= 0 && textKinds.contains(name.mid(dot), Qt::CaseInsensitive);
 }
 
-// The file a request names: a symbolic link opens its target, so two names of one file never make two documents.
+// The file a request names, so that two names of one file never make two documents.
 QString targetOf(const QString &request)
 {
-    const QString requested = DocumentFile::requestedPath(request);
+    // One spelling per file: "." and ".." steps go, and a symbolic link opens its target.
+    const QString requested = QDir::cleanPath(DocumentFile::requestedPath(request));
     const QFileInfo info(requested);
     return info.isSymLink() && info.exists() ? info.canonicalFilePath() : requested;
 }

@@ -17,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QDockWidget>
+#include <QFile>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMenuBar>
@@ -155,6 +156,9 @@ TEST_F(DocumentManagerTest, PathsThatDifferByCaseAreDifferentDocuments)
     // The same path again brings the open window forward without reading the file.
     scratch.write("Foo.java", "changed outside\n");
     EXPECT_EQ(files.openFile(upper), first);
+    EXPECT_EQ(files.openFile(scratch.path() + "/sub/../Foo.java"), first);
+    ASSERT_TRUE(QFile::link(upper, scratch.file("Link.java")));
+    EXPECT_EQ(files.openFile(scratch.file("Link.java")), first);
     EXPECT_EQ(first->document().lines().lineAt(0)->text().toByteArray(), QByteArray("class Foo {}"));
     EXPECT_EQ(documents.activeEditor(), first);
 }
