@@ -13,6 +13,7 @@
 #include "shell/NewFileDialog.h"
 #include "shell/StatusPanes.h"
 #include "shell/WindowMenu.h"
+#include "shell/WindowsDialog.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -274,6 +275,34 @@ TEST_F(DocumentManagerTest, TheWindowListShowsTheEditorWindowsButNoOutputDocumen
     // The 31st window has no mnemonic left.
     EXPECT_EQ(WindowMenu::itemText(29, untitled->document()), QStringLiteral("&Z Text2"));
     EXPECT_EQ(WindowMenu::itemText(30, untitled->document()), QStringLiteral("   Text2"));
+}
+
+TEST_F(DocumentManagerTest, TheWindowsDialogSavesAndClosesTheSelectedWindows)
+{
+    const QString a = scratch.write("a.txt", "a\n");
+    const QString b = scratch.write("b.txt", "b\n");
+    EditorWindow *first = files.openFile(a);
+    EditorWindow *second = files.openFile(b);
+    files.openFile(scratch.write("c.txt", "c\n"));
+    for (EditorWindow *window : {first, second}) {
+        window->view().selectAll();
+        window->view().deleteSelection();
+    }
+    WindowsDialog dialog(documents, files, &frame);
+    ASSERT_EQ(dialog.list().count(), 3);
+    EXPECT_EQ(dialog.list().selectedItems().first()->text(), QStringLiteral("c.txt"));   // the active one
+    dialog.list().clearSelection();
+    dialog.list().item(0)->setSelected(true);
+    dialog.list().item(1)->setSelected(true);
+    dialog.saveSelected();
+    EXPECT_EQ(readBytes(a), "\n");
+    EXPECT_EQ(readBytes(b), "\n");
+    dialog.closeSelected();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(dialog.list().count(), 1);
+    EXPECT_EQ(dialog.list().item(0)->text(), QStringLiteral("c.txt"));
+    EXPECT_TRUE(dialog.list().item(0)->isSelected());
+    EXPECT_EQ(documents.documentCount(), 1);
 }
 
 TEST_F(DocumentManagerTest, EditorWindowsOpenAsTheUserLastLeftThem)
