@@ -1,6 +1,7 @@
 // Replace all over a whole document as one undo step, and find in files over the JDK 17 sources beside grep and
 // ripgrep on the same tree and pattern (grep_s and rg_s: wall seconds of one run, rg on all its threads;
-// grep_lines and rg_lines: their matching lines, to compare with ours).
+// grep_lines and rg_lines: their matching lines, to compare with ours; the *cpu_s counters are CPU seconds, rg's
+// summed over its threads).
 #include "editor/EditController.h"
 #include "editor/EditorFeedback.h"
 #include "editor/SourceDoc.h"
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
 
 using namespace tovan;
 
@@ -81,15 +83,26 @@ const QString &jdkSources()
     return sources;
 }
 
+// User and system seconds of this process (all its threads) or of its finished children.
+double cpuSeconds(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 struct ToolRun
 {
     double seconds = 0;
+    double cpuSeconds = 0; // the tool and the line count after it; the count's share is tiny
     int lines = 0;
 };
 
 ToolRun timeTool(const std::string &command)
 {
     const auto start = std::chrono::steady_clock::now();
+    const double cpuBefore = cpuSeconds(RUSAGE_CHILDREN);
     ToolRun run;
     if (FILE *pipe = popen((command + " | wc -l").c_str(), "r")) {
         if (std::fscanf(pipe, "%d", &run.lines) != 1)
@@ -97,6 +110,7 @@ ToolRun timeTool(const std::string &command)
         pclose(pipe);
     }
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.cpuSeconds = cpuSeconds(RUSAGE_CHILDREN) - cpuBefore;
     return run;
 }
 
@@ -123,6 +137,7 @@ void BM_FindInFiles_JDK(benchmark::State &state)
     const JdkCase &jdkCase = kJdkCases[state.range(0)];
     state.SetLabel(jdkCase.regularExpression ? "regular expression" : "literal");
     int lines = 0;
+    const double cpuBefore = cpuSeconds(RUSAGE_SELF);
     for (auto _ : state) {
         CountingOutput output;
         FindInFilesJob job({.findWhat = jdkCase.findWhat,
@@ -134,13 +149,17 @@ void BM_FindInFiles_JDK(benchmark::State &state)
         job.start();
         job.wait();
     }
+    // On a shared machine wall time swings with the load; the CPU time of the worker and of the tools does not.
+    state.counters["cpu_s"] = (cpuSeconds(RUSAGE_SELF) - cpuBefore) / double(state.iterations());
     const std::string folder = " '" + sources.toStdString() + "'";
     const ToolRun grep = timeTool(std::string("LC_ALL=C grep -rn ") + jdkCase.grepArguments + folder);
     const ToolRun rg = timeTool(std::string("rg -n -uu ") + jdkCase.rgArguments + folder);
     state.counters["lines"] = lines;
     state.counters["grep_s"] = grep.seconds;
+    state.counters["grep_cpu_s"] = grep.cpuSeconds;
     state.counters["grep_lines"] = grep.lines;
     state.counters["rg_s"] = rg.seconds;
+    state.counters["rg_cpu_s"] = rg.cpuSeconds;
     state.counters["rg_lines"] = rg.lines;
 }
 BENCHMARK(BM_FindInFiles_JDK)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
