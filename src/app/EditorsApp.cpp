@@ -33,6 +33,7 @@
 #include "shell/WindowMenu.h"
 #include "shell/PrintCommands.h"
 #include "shell/SearchCommands.h"
+#include "shell/ToolsMenu.h"
 #include "shell/MessageBoxPrompt.h"
 #include "shell/ScriptHostBinding.h"
 #include "tools/OutputPanelSink.h"
@@ -314,6 +315,8 @@ void CEditorsApp::createMainWindow()
     m_scriptHost->globals().set(QStringLiteral("FindParameters"),
                                 ScriptValue(ScriptObjectPtr(std::make_shared<CXFindParameters>(*m_findParameters))));
     createOutputPanel();
+    // The tool scripts of the Tools folder, Stop and the trace switch.
+    (new ToolsMenu(*m_scriptEnvironment, m_mainFrame.get()))->addTo(m_mainFrame->topLevelMenu(QStringLiteral("&Tools")));
 }
 
 void CEditorsApp::createEditorMenus()
@@ -349,6 +352,7 @@ void CEditorsApp::createEditorMenus()
                                           *m_output, m_mainFrame.get(), m_mainFrame.get());
     m_searchCommands->addTo(*m_mainFrame->menuBar()->addMenu(QStringLiteral("&Search")));
     m_searchCommands->setRunningJobs(&m_scriptEnvironment->runningJobs());
+    m_searchCommands->setClearOutput([this] { m_panelOutput->clear(); });
     connect(&m_mainFrame->mdiArea(), &QMdiArea::subWindowActivated, m_searchCommands,
             [this] { m_searchCommands->watch(m_fileCommands->activeView()); });
     // Every editor view colours with the process's styles from the moment its window first comes forward.
