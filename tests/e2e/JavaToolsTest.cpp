@@ -1,0 +1,154 @@
+// The Java tools as a user meets them: the shipped tool scripts compile and run real Java programs with the
+// installed JDK, their output in the output panel (echoed to standard output), input typed for a running program,
+// and Stop ending a program together with everything it started.
+#include "TovanProcess.h"
+#include "VirtualDisplay.h"
+#include "platform/ProcessGroupProbe.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QStandardPaths>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+using tovan::test::liveProcessesInGroup;
+using tovan::test::TovanProcess;
+using tovan::test::VirtualDisplay;
+
+namespace {
+
+bool waitForOutput(TovanProcess &tovan, const QString &text)
+{
+    const QDeadlineTimer guard(60000);
+    while (!tovan.standardOutput().contains(text)) {
+        if (guard.hasExpired())
+            return false;
+        // The program's output is read by the event loop.
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+bool haveJdk()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("javac")).isEmpty()
+        && !QStandardPaths::findExecutable(QStringLiteral("java")).isEmpty();
+}
+
+// A script started with -exec that opens each Java file named in its parameter in turn and runs a tool on it.
+const QByteArray tourScript = R"(!!script
+function DoCommand(parameter) {
+    var steps = String(parameter).split(";");
+    for (var i = 0; i < steps.length; ++i) {
+        var step = steps[i].split("=");
+        if (step[0] == "open")
+            openEditor(step[1], true);
+        else
+            run("Java/" + step[0] + ".script");
+    }
+}
+!!/script
+)";
+
+const QByteArray helloSource = R"(import java.io.*;
+
+public class Hello {
+    public static void main(String[] args) throws IOException {
+        System.out.println("Hello");
+        String name = new BufferedReader(new InputStreamReader(System.in)).readLine();
+        System.out.println("Hi " + name + " " + String.join(",", args));
+    }
+}
+)";
+
+const QByteArray brokenSource = "public class Broken {\n"
+                                "    public static void main(String[] args) {\n"
+                                "        System.out.println(\"never\")\n"
+                                "    }\n"
+                                "}\n";
+
+const QByteArray endlessSource = R"(public class Endless {
+    public static void main(String[] args) throws Exception {
+        new ProcessBuilder("sleep", "300").start();
+        System.out.println("started " + ProcessHandle.current().pid());
+        while (true) Thread.sleep(1000);
+    }
+}
+)";
+
+} // namespace
+
+// Compile reports javac's error with the file and line; a clean file compiles into the classes folder beside it;
+// Run with arguments asks for the arguments, and the program reads the line the user sends it.
+TEST(JavaTools, CompileRunWithArgumentsAndInput)
+{
+    if (!haveJdk())
+        GTEST_SKIP() << "no JDK on PATH";
+    TovanProcess tovan;
+    tovan.writeBelowRoot("Tools/Test/tour.script", tourScript);
+    const QString broken = tovan.writeBelowRoot("Projects/Broken.java", brokenSource);
+    const QString hello = tovan.writeBelowRoot("Projects/Hello.java", helloSource);
+    tovan.setPromptAnswers({QStringLiteral("=World wide"), QStringLiteral("=Bob")});
+    tovan.start({QStringLiteral("-exec"), QStringLiteral("Test/tour.script"),
+                 QStringLiteral("-param=open=%1;Compile;open=%2;Compile;Run with arguments;Send Input").arg(broken, hello)});
+    ASSERT_TRUE(tovan.waitUntilReady()) << tovan.standardError().toStdString();
+    ASSERT_TRUE(waitForOutput(tovan, QStringLiteral("Interactive Session Ended"))) << tovan.standardOutput().toStdString();
+
+    const QString output = tovan.standardOutput();
+    EXPECT_TRUE(output.contains(broken + QStringLiteral(":3: error: ';' expected"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("Compilation failed"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("Compiled into ") + tovan.rootPath("Projects/classes")));
+    EXPECT_TRUE(QFile::exists(tovan.rootPath("Projects/classes/Hello.class")));
+    EXPECT_FALSE(QFile::exists(tovan.rootPath("Projects/classes/Broken.class")));
+    EXPECT_TRUE(output.contains(QStringLiteral("Hello\n"))) << output.toStdString();
+    // The arguments as the shell splits them, and the line the user typed.
+    EXPECT_TRUE(output.contains(QStringLiteral("Hi Bob World,wide"))) << output.toStdString();
+    EXPECT_FALSE(output.contains(QStringLiteral("Script Error"))) << output.toStdString();
+    EXPECT_EQ(tovan.prompts().size(), 2);
+
+    tovan.sendSignal(SIGTERM);
+    ASSERT_TRUE(tovan.waitForExit());
+    EXPECT_EQ(tovan.exitCode(), 0);
+}
+
+// Tools > Stop ends an endless Java program and the program it started.
+TEST(JavaTools, StopEndsTheProgramAndEverythingItStarted)
+{
+    if (!haveJdk())
+        GTEST_SKIP() << "no JDK on PATH";
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    TovanProcess tovan;
+    tovan.writeBelowRoot("Tools/Test/tour.script", tourScript);
+    const QString endless = tovan.writeBelowRoot("Projects/Endless.java", endlessSource);
+    tovan.showOn(display.name());
+    tovan.start({QStringLiteral("-exec"), QStringLiteral("Test/tour.script"), QStringLiteral("-param=open=%1;Run").arg(endless)});
+    ASSERT_TRUE(tovan.waitUntilReady()) << tovan.standardError().toStdString();
+    ASSERT_TRUE(waitForOutput(tovan, QStringLiteral("started "))) << tovan.standardOutput().toStdString();
+    const pid_t group = tovan.standardOutput().section(QStringLiteral("started "), 1).section(u'\n', 0, 0).toInt();
+    ASSERT_GT(group, 0);
+    ASSERT_EQ(liveProcessesInGroup(group), 2);
+
+    // The menu opens on its mnemonic; upwards from the top it wraps to its last entries, the trace switch and Stop.
+    const QList<QStringList> steps = {
+        {"search", "--sync", "--onlyvisible", "--name", "^Tovan", "windowfocus", "--sync"},
+        {"key", "alt+t"},
+        {"key", "--delay", "100", "Up", "Up", "Return"},
+    };
+    for (const QStringList &step : steps) {
+        QString error;
+        ASSERT_TRUE(display.xdotool(step, &error)) << step.join(u' ').toStdString() << ": " << error.toStdString();
+    }
+    ASSERT_TRUE(waitForOutput(tovan, QStringLiteral("Interactive Session Ended"))) << tovan.standardOutput().toStdString();
+    EXPECT_EQ(liveProcessesInGroup(group), 0);
+
+    // Nothing runs any more, so exit asks nothing.
+    tovan.sendSignal(SIGTERM);
+    ASSERT_TRUE(tovan.waitForExit());
+    EXPECT_EQ(tovan.exitCode(), 0);
+    EXPECT_TRUE(tovan.prompts().isEmpty()) << tovan.prompts().join(u'\n').toStdString();
+}
