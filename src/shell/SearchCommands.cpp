@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QTimer>
 
 namespace tovan {
 
@@ -172,16 +173,37 @@ void SearchCommands::onActiveEditor(const std::function<void(EditorFind &)> &com
 
 void SearchCommands::findNext()
 {
-    if (m_parameters.findWhat().isEmpty())
-        m_parameters.setFindWhat(oneLineSelection());
-    onActiveEditor([this](EditorFind &finder) { finder.findNext(m_parameters); });
+    search(&EditorFind::findNext);
 }
 
 void SearchCommands::findPrevious()
 {
+    search(&EditorFind::findPrevious);
+}
+
+void SearchCommands::search(bool (EditorFind::*direction)(const FindParameters &))
+{
     if (m_parameters.findWhat().isEmpty())
         m_parameters.setFindWhat(oneLineSelection());
-    onActiveEditor([this](EditorFind &finder) { finder.findPrevious(m_parameters); });
+    bool found = true;
+    onActiveEditor([&](EditorFind &finder) { found = (finder.*direction)(m_parameters); });
+    if (!found && m_parameters.matcher().matcher)
+        blinkSelection();
+}
+
+void SearchCommands::blinkSelection()
+{
+    CSourceEdit *view = m_activeView();
+    if (!view || !view->controller().hasSelection())
+        return;
+    const TextPosition anchor = view->controller().anchor();
+    const TextPosition caret = view->controller().caret();
+    view->runCommand([&] { view->controller().setCaret(caret); });
+    // Put back only while nothing else has moved the caret in the meantime.
+    QTimer::singleShot(kBlinkMilliseconds, view, [view, anchor, caret] {
+        if (view->controller().anchor() == caret && view->controller().caret() == caret)
+            view->runCommand([&] { view->controller().setSelection(anchor, caret); });
+    });
 }
 
 void SearchCommands::replaceNext()

@@ -31,6 +31,8 @@ class SearchCommands : public QObject
     Q_OBJECT
 
 public:
+    static constexpr int kBlinkMilliseconds = 150;
+
     SearchCommands(FindParameters &parameters, std::function<CSourceEdit *()> activeView, OutputSink &output,
                    QWidget *dialogParent, QObject *parent = nullptr);
     ~SearchCommands() override;
@@ -66,6 +68,9 @@ signals:
 
 private:
     void openDialog(int mode);
+    void search(bool (EditorFind::*direction)(const FindParameters &));
+    // After "No match found" the selection disappears for a moment and comes back, so that it blinks once.
+    void blinkSelection();
     // Runs a command of the active editor's find with the view's feedback, then shows the result.
     void onActiveEditor(const std::function<void(EditorFind &)> &command);
     EditorFind &finderFor(CSourceEdit &view);

@@ -91,10 +91,14 @@ TEST_F(SearchCommandsTest, FindNextAndPreviousKeysSelectMatchesAndWrapAround)
     EXPECT_EQ(selection().start, (TextPosition{1, 5}));
     EXPECT_EQ(statuses.last(), QStringLiteral("Passed begining of file"));
 
+    // No match: the selection blinks once and stays.
     parameters.setFindWhat(QStringLiteral("gamma"));
     key(Qt::Key_F3);
     EXPECT_EQ(statuses.last(), QStringLiteral("No match found"));
-    EXPECT_EQ(selection().start, (TextPosition{1, 5})) << "the selection stays";
+    EXPECT_FALSE(view->controller().hasSelection()) << "hidden for a moment";
+    spinEventLoop(SearchCommands::kBlinkMilliseconds * 2);
+    EXPECT_EQ(selection().start, (TextPosition{1, 5}));
+    EXPECT_EQ(selection().end, (TextPosition{1, 10}));
 }
 
 TEST_F(SearchCommandsTest, AnEmptyFindTextTakesTheOneLineSelection)
