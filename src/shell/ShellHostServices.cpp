@@ -108,8 +108,9 @@ std::shared_ptr<EditorHandle> ShellHostServices::hiddenEditor(const QString &ext
 
 std::shared_ptr<EditorHandle> ShellHostServices::editorFor(CSourceDoc &document)
 {
-    for (EditorWindow *window : m_files.editorWindows())
-        if (&window->document() == &document)
+    // Event scripts of a file being opened run before its window joins the document area.
+    for (QWidget *widget : QApplication::allWidgets())
+        if (auto *window = qobject_cast<EditorWindow *>(widget); window && &window->document() == &document)
             return handleOf(window);
     return nullptr;
 }
