@@ -347,7 +347,8 @@ ScriptResult<bool> CXHost::run(const QString &script, bool async)
         return objectError(QStringLiteral("Cannot open script \"") + tried + QStringLiteral("\" in call to Host.run()"));
     if (async)
         return CXScript::runAsynchronously(environment(), *path);
-    environment().handlers().doCommand(*path, 0, ScriptValue());
+    // Handler scripts run on the user-interface thread, also when a worker asks for one.
+    onUiThread([&] { return environment().handlers().doCommand(*path, 0, ScriptValue()); });
     return true;
 }
 
