@@ -11,6 +11,7 @@
 #include "search/FindParameters.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -20,6 +21,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 #include <sys/resource.h>
 
 using namespace tovan;
@@ -68,6 +70,34 @@ void BM_ReplaceAll_100k(benchmark::State &state)
     state.counters["matches"] = 5 * kLines;
 }
 BENCHMARK(BM_ReplaceAll_100k)->Unit(benchmark::kMillisecond);
+
+// How long Stop takes to end a search in the middle of one large file: the time from stop() until the worker has
+// ended (the goal is well under 100 ms).
+void BM_FindInFilesStop(benchmark::State &state)
+{
+    QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("large.txt")));
+    if (!file.open(QIODevice::WriteOnly)) {
+        state.SkipWithError("cannot write the large file");
+        return;
+    }
+    const QByteArray block = QByteArray("    needle = haystack.lookup(needle, 42); // a line that matches\n").repeated(16384);
+    for (int i = 0; i < 256; ++i) // about 256 MB
+        file.write(block);
+    file.close();
+    for (auto _ : state) {
+        CountingOutput output;
+        FindInFilesJob job({.findWhat = "needle", .folder = folder.path(), .fileTypes = "*"}, output);
+        job.start();
+        while (output.lines.load(std::memory_order_relaxed) < 100'000)
+            std::this_thread::yield();
+        const auto start = std::chrono::steady_clock::now();
+        job.stop();
+        job.wait();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+}
+BENCHMARK(BM_FindInFilesStop)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The JDK sources, unpacked once for the whole run.
 const QString &jdkSources()
