@@ -1,6 +1,8 @@
 #include "ScriptFunction.h"
 
+#include "platform/OutputSink.h"
 #include "scripting/JsEngine.h"
+#include "scripting/ScriptDispatcher.h"
 
 #include <QJSManagedValue>
 #include <QThread>
@@ -48,7 +50,13 @@ std::optional<ScriptValue> ScriptFunction::call(std::span<const ScriptValue> arg
     QJSManagedValue callable(function.value(), &engine.qjsEngine());
     const QJSValue result = callable.call(values);
     if (engine.qjsEngine().hasError()) {
-        engine.qjsEngine().catchError();
+        // The callback's caller is a dialog, not the script: the error is reported here rather than lost.
+        const QJSValue error = engine.qjsEngine().catchError();
+        const QJSValue description = error.property(QStringLiteral("description"));
+        engine.dispatcher().output().output(
+            QStringLiteral("Script Error:  ") + (description.isString() ? description.toString() : error.toString())
+                + QStringLiteral("\r\n"),
+            OutputKind::Text);
         return std::nullopt;
     }
     return engine.fromJs(result);

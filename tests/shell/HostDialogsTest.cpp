@@ -182,6 +182,16 @@ TEST_F(HostDialogsTest, RealDialogsOpenAndAnswer)
     EXPECT_EQ(run("var f = chooseFindParameters('Find', 'preset'); return f.key + ' ' + f.caseSensitive;"),
               "wanted false");
 
+    // A failing callback is reported, and the dialog goes on.
+    answerNext<ListManagerDialog>([](ListManagerDialog &dialog) {
+        dialog.add();
+        dialog.accept();
+    });
+    EXPECT_EQ(run("var r = editList('t', 'm', newList(), null, function () { throw new Error('no more'); });"
+                  "return r.count;"),
+              "0");
+    EXPECT_EQ(output.lines().last(), "Script Error:  Error: no more\r\n");
+
     answerNext<PathEditDialog>([](PathEditDialog &dialog) { dialog.reject(); });
     EXPECT_EQ(run("return editDirectoryPath('Folder', 'Where?', '/tmp') === undefined;"), "true");
 }
