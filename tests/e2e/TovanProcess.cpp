@@ -106,6 +106,17 @@ bool TovanProcess::waitUntilReady()
     return true;
 }
 
+bool TovanProcess::waitForOutput(const QString &text)
+{
+    const QDeadlineTimer deadline(guardMilliseconds);
+    while (!standardOutput().contains(text)) {
+        if (m_process.state() == QProcess::NotRunning || deadline.hasExpired())
+            return false;
+        m_process.waitForReadyRead(int(deadline.remainingTime()));
+    }
+    return true;
+}
+
 void TovanProcess::sendSignal(int signalNumber)
 {
     ::kill(pid_t(m_process.processId()), signalNumber);

@@ -40,6 +40,8 @@ public:
     bool waitForExit();
     int exitCode() const { return m_process.exitCode(); }
 
+    // True once standard output contains `text`; false when the program ended, or the guard time passed, first.
+    bool waitForOutput(const QString &text);
     // Everything written to standard output so far, and the texts of the prompts shown.
     QString standardOutput();
     QStringList prompts();
