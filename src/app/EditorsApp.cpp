@@ -17,6 +17,7 @@
 #include "platform/ScriptedPrompt.h"
 #include "platform/TerminationSignals.h"
 #include "platform/UiThreadCall.h"
+#include "scripting/DocumentTypeEventScripts.h"
 #include "scripting/FileEventScripts.h"
 #include "scripting/ScriptEnvironment.h"
 #include "scripting/ScriptHandlerCache.h"
@@ -193,6 +194,7 @@ void CEditorsApp::registerScriptEngines()
     m_scriptEnvironment =
         std::make_unique<ScriptEnvironment>(*m_output, *m_prompt, m_directories.tools(), m_uiThreadCall.get());
     m_fileEvents = std::make_unique<FileEventScripts>(*m_scriptEnvironment);
+    m_typeEvents = std::make_unique<DocumentTypeEventScripts>(*m_scriptEnvironment);
 }
 
 void CEditorsApp::readEditorShowState()
@@ -337,6 +339,7 @@ void CEditorsApp::createEditorMenus()
     m_documents = new DocumentManager(*m_documentTypes, m_mainFrame->mdiArea(), setup,
                                       m_settings.currentUserDirectoryPath, m_mainFrame.get());
     connect(m_documents, &DocumentManager::documentCreated, this, [this] { m_workspaceRefresh.set(); });
+    m_documents->setScripts(m_typeEvents.get());
     m_documents->readEditorShowState(m_profile);
     m_fileCommands = new FileCommands(*m_documents, *m_fileChooser, m_mainFrame.get());
     m_statusPanes = new StatusPanes(*m_mainFrame, *m_documents);

@@ -31,6 +31,7 @@ class SearchCommands;
 class SyntaxKeywords;
 class SyntaxSetup;
 class SyntaxStyleTable;
+class DocumentTypeEventScripts;
 class FileEventScripts;
 class MapFileService;
 class StatusPanes;
@@ -150,6 +151,7 @@ private:
     std::unique_ptr<UiThreadCall> m_uiThreadCall;
     std::unique_ptr<ScriptEnvironment> m_scriptEnvironment;
     std::unique_ptr<FileEventScripts> m_fileEvents;
+    std::unique_ptr<DocumentTypeEventScripts> m_typeEvents;
 
     // Before the main window, whose document windows name these types.
     std::unique_ptr<DocumentTypeRegistry> m_documentTypes;
