@@ -380,6 +380,7 @@ void CEditorsApp::createOutputPanel()
     auto *panel = new OutputPanel(*m_panelOutput, std::make_unique<EditorLocationOpener>(*m_fileCommands),
                                   m_mainFrame.get());
     panel->view().setAlwaysAutoScroll(m_preferences.alwaysAutoScrollOutput);
+    m_scriptHost->setOutputPanel(*panel, *m_panelOutput);
     m_mainFrame->addDockWidget(Qt::BottomDockWidgetArea, panel);
     panel->addTo(m_mainFrame->topLevelMenu(QStringLiteral("&Output")));
     connect(panel, &OutputPanel::statusText, m_mainFrame->statusBar(), [this](const QString &text) {

@@ -8,6 +8,7 @@
 #include "objects/IndexFile.h"
 #include "objects/HostUiCalls.h"
 #include "objects/OpenIndexFiles.h"
+#include "objects/Output.h"
 #include "objects/Process.h"
 #include "objects/Tool.h"
 #include "objects/Array.h"
@@ -473,6 +474,30 @@ ScriptValue CXHost::openEditor(const QString &rawPath, bool show)
     return openPath(path, show);
 }
 
+ScriptValue CXHost::getOutput(const QString &outputPath, bool copy)
+{
+    if (!liveOwner())
+        return {};
+    OutputPanelControl *panel = m_context.outputPanel;
+    const QString toolsPath = environment().toolsPath();
+    const QString path = posix(outputPath);
+    if (path.isEmpty())
+        return ScriptValue(ScriptObjectPtr(std::make_shared<CXOutput>(environment().output(), panel, nullptr, copy,
+                                                                      toolsPath)));
+    std::shared_ptr<EditorHandle> editor;
+    if (m_context.services && QFileInfo(path).suffix() != QLatin1StringView("pxv"))
+        editor = onUiThread([&] { return openDocument(path, true); });
+    if (!editor) {
+        if (environment().dispatcher().isTracing())
+            environment().output().output(QStringLiteral("Trace: Host::openEditor(\"") + path
+                                              + QStringLiteral("\") - invalid path\r\n"),
+                                          OutputKind::Text);
+        return {};
+    }
+    return ScriptValue(ScriptObjectPtr(std::make_shared<CXOutput>(environment().output(), panel, std::move(editor),
+                                                                  copy, toolsPath)));
+}
+
 bool CXHost::saveAll(bool untitledFiles)
 {
     if (HostServices *services = m_context.services)
@@ -706,6 +731,7 @@ void CXHost::registerClasses(ScriptEnvironment &environment)
     environment.classes().add<CXFile>(CXFile::scriptClass());
     environment.classes().add<CXTool>(CXTool::scriptClass());
     environment.classes().add<CXProcess>(CXProcess::scriptClass());
+    environment.classes().add<CXOutput>(CXOutput::scriptClass());
 }
 
 const ScriptClass &CXHost::scriptClass()
@@ -857,6 +883,7 @@ const ScriptClass &CXHost::scriptClass()
         member("newProcess", [](H &host) {
             return ScriptValue(ScriptObjectPtr(std::make_shared<CXProcess>(host.environment())));
         }),
+        member("getOutput", &H::getOutput, OptionalString{}, OptionalBool{true}),
         member("newPackage", &H::newPackage, RequiredString{}, RequiredString{}, OptionalString{}, OptionalString{},
                OptionalString{}),
         member("createObject", [](H &, const ScriptValue &) { return ScriptValue(); }, Value{}),

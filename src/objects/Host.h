@@ -17,6 +17,7 @@ class HostDialogs;
 class HostServices;
 class MapFileService;
 class OpenIndexFiles;
+class OutputPanelControl;
 class ScriptClass;
 class ScriptEnvironment;
 class ValueMap;
@@ -31,6 +32,7 @@ struct HostContext
     OpenIndexFiles *indexFiles = nullptr;
     HostServices *services = nullptr;
     HostDialogs *dialogs = nullptr;
+    OutputPanelControl *outputPanel = nullptr;
 };
 
 // The root of the script object model, one per script instance: the script's parameters and data blocks, the
@@ -81,6 +83,7 @@ public:
     ScriptValue openEditor(const QString &path, bool show);
     bool saveAll(bool untitledFiles);
     void openFileIn(const QString &initialDirectory);
+    ScriptValue getOutput(const QString &outputPath, bool copy);
 
     // Files and programs.
     ScriptValue newFile(const ScriptValue &path) const;

@@ -8,6 +8,7 @@
 #include "scripting/ScriptEnvironment.h"
 #include "shell/ShellHostDialogs.h"
 #include "shell/ShellHostServices.h"
+#include "shell/ShellOutputPanel.h"
 
 namespace tovan {
 
@@ -22,7 +23,8 @@ ScriptHostBinding::ScriptHostBinding(Parts parts)
     CXHost::registerClasses(environment);
     environment.setHostFactory([&environment, this, &mapFiles = parts.mapFiles](CXScript &owner) {
         return std::make_shared<CXHost>(
-            owner, HostContext{environment, m_globals, &mapFiles, m_indexFiles.get(), m_services.get(), m_dialogs.get()});
+            owner, HostContext{environment, m_globals, &mapFiles, m_indexFiles.get(), m_services.get(), m_dialogs.get(),
+                               m_outputPanel.get()});
     });
     environment.setEditorFactory([this](CSourceDoc &document) -> ScriptObjectPtr {
         std::shared_ptr<EditorHandle> handle = m_services->editorFor(document);
@@ -31,6 +33,11 @@ ScriptHostBinding::ScriptHostBinding(Parts parts)
 }
 
 ScriptHostBinding::~ScriptHostBinding() = default;
+
+void ScriptHostBinding::setOutputPanel(OutputPanel &panel, OutputPanelSink &sink)
+{
+    m_outputPanel = std::make_unique<ShellOutputPanel>(panel, sink);
+}
 
 void ScriptHostBinding::releaseAll()
 {

@@ -12,10 +12,13 @@ namespace tovan {
 class FileCommands;
 class MapFileService;
 class OpenIndexFiles;
+class OutputPanel;
+class OutputPanelSink;
 class Prompt;
 class ScriptEnvironment;
 class ShellHostDialogs;
 class ShellHostServices;
+class ShellOutputPanel;
 class ValueMap;
 
 // Gives every script of the environment its Host over the running application (editors, dialogs, map and index
@@ -41,6 +44,9 @@ public:
     // Clean-up at exit: the globals are let go and the open index files saved.
     void releaseAll();
 
+    // Output objects of scripts reach this panel from now on.
+    void setOutputPanel(OutputPanel &panel, OutputPanelSink &sink);
+
     // The process globals, where start-up publishes the objects scripts reach by fixed names.
     ValueMap &globals() { return *m_globals; }
 
@@ -49,6 +55,7 @@ private:
     std::unique_ptr<OpenIndexFiles> m_indexFiles;
     std::unique_ptr<ShellHostDialogs> m_dialogs;
     std::unique_ptr<ShellHostServices> m_services;
+    std::unique_ptr<ShellOutputPanel> m_outputPanel;
 };
 
 } // namespace tovan

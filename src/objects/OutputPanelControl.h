@@ -1,0 +1,28 @@
+#pragma once
+
+#include <memory>
+
+namespace tovan {
+
+class EditorHandle;
+
+// The output panel as output objects reach it; the shell implements it over the panel's window. Writes go through
+// the environment's output sink, so only what needs the panel itself is here. User-interface thread only.
+class OutputPanelControl
+{
+public:
+    virtual ~OutputPanelControl() = default;
+
+    // Removes all output and resets the counters.
+    virtual void clear() = 0;
+    // The output written since the last clear, including what is still on its way.
+    virtual int count() = 0;
+    // Steps to the next (or previous) line that leads to a source place; false when none does.
+    virtual bool goToError(bool next) = 0;
+    // Shows the panel and gives it the focus.
+    virtual void activate() = 0;
+    // The panel's text as an editor.
+    virtual std::shared_ptr<EditorHandle> editor() = 0;
+};
+
+} // namespace tovan

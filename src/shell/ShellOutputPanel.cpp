@@ -1,0 +1,62 @@
+#include "ShellOutputPanel.h"
+
+#include "objects/Editor.h"
+#include "tools/OutputPanelSink.h"
+#include "tools/ui/OutputEdit.h"
+#include "tools/ui/OutputPanel.h"
+
+namespace tovan {
+
+namespace {
+
+// The panel's text, as long as the panel exists.
+class PanelEditor final : public EditorHandle
+{
+public:
+    PanelEditor(OutputPanel *panel, COutputDoc &document) : m_panel(panel), m_document(document) {}
+    CSourceDoc *document() const override { return m_panel ? &m_document : nullptr; }
+    bool isVisible() const override { return m_panel && m_panel->isVisible(); }
+
+private:
+    QPointer<OutputPanel> m_panel;
+    COutputDoc &m_document;
+};
+
+} // namespace
+
+ShellOutputPanel::ShellOutputPanel(OutputPanel &panel, OutputPanelSink &sink) : m_panel(&panel), m_sink(sink) {}
+
+void ShellOutputPanel::clear()
+{
+    m_sink.clear();
+}
+
+int ShellOutputPanel::count()
+{
+    m_sink.flush();
+    return m_sink.document().outputCount();
+}
+
+bool ShellOutputPanel::goToError(bool next)
+{
+    if (!m_panel)
+        return false;
+    m_sink.flush();
+    return m_panel->view().goToError(next ? ErrorNavigator::Direction::Next : ErrorNavigator::Direction::Previous);
+}
+
+void ShellOutputPanel::activate()
+{
+    if (!m_panel)
+        return;
+    m_panel->show();
+    m_panel->raise();
+    m_panel->view().setFocus();
+}
+
+std::shared_ptr<EditorHandle> ShellOutputPanel::editor()
+{
+    return std::make_shared<PanelEditor>(m_panel.data(), m_sink.document());
+}
+
+} // namespace tovan

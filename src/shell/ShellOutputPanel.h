@@ -1,0 +1,29 @@
+#pragma once
+
+#include "objects/OutputPanelControl.h"
+
+#include <QPointer>
+
+namespace tovan {
+
+class OutputPanel;
+class OutputPanelSink;
+
+// The output panel of the main window for the output objects of scripts.
+class ShellOutputPanel final : public OutputPanelControl
+{
+public:
+    ShellOutputPanel(OutputPanel &panel, OutputPanelSink &sink);
+
+    void clear() override;
+    int count() override;
+    bool goToError(bool next) override;
+    void activate() override;
+    std::shared_ptr<EditorHandle> editor() override;
+
+private:
+    QPointer<OutputPanel> m_panel;
+    OutputPanelSink &m_sink;
+};
+
+} // namespace tovan

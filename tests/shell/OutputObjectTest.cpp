@@ -1,0 +1,181 @@
+// The Output objects scripts get from Host.getOutput(): writing to the real output panel or to an editor opened from
+// a path, clearing, counting, stepping to the errors the panel shows, and the paths that give no output object.
+#include "app/DocumentTypeRegistry.h"
+#include "app/MapFileService.h"
+#include "objects/Collections.h"
+#include "objects/Host.h"
+#include "objects/ValueMap.h"
+#include "platform/ScriptedPrompt.h"
+#include "scripting/Script.h"
+#include "scripting/ScriptEnvironment.h"
+#include "shell/DocumentManager.h"
+#include "shell/EditorLocationOpener.h"
+#include "shell/FileChooser.h"
+#include "shell/FileCommands.h"
+#include "shell/MainFrame.h"
+#include "shell/ShellHostDialogs.h"
+#include "shell/ShellHostServices.h"
+#include "shell/ShellOutputPanel.h"
+#include "support/TestSupport.h"
+#include "tools/OutputPanelSink.h"
+#include "tools/ui/OutputPanel.h"
+
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace tovan::test {
+namespace {
+
+class NoChooser final : public FileChooser
+{
+public:
+    std::optional<OpenChoice> chooseFilesToOpen(QWidget *, const FileDialogRequest &) override { return {}; }
+    std::optional<SaveAsChoice> chooseSaveAsTarget(QWidget *, const FileDialogRequest &, const QString &,
+                                                    LineEndFormat) override
+    {
+        return std::nullopt;
+    }
+    std::optional<int> chooseNewFileType(QWidget *, const QStringList &, int) override { return std::nullopt; }
+};
+
+QString textOf(const CSourceDoc &document)
+{
+    const LineStore &lines = document.lines();
+    const int last = lines.lineCount() - 1;
+    return QString::fromUtf8(document.getText({{0, 0}, {last, lines.lineAt(last)->length()}}).value_or("?"))
+        .replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+class OutputObjectTest : public ::testing::Test
+{
+protected:
+    OutputObjectTest()
+    {
+        types.registerStandardTypes(nullptr);
+        frame.addDockWidget(Qt::BottomDockWidgetArea, panel);
+        frame.show();
+        registerCollectionClasses(environment.classes(), mapFiles.objectRecords());
+        CXHost::registerClasses(environment);
+        environment.setHostFactory([this](CXScript &owner) {
+            return std::make_shared<CXHost>(
+                owner, HostContext{environment, globals, &mapFiles, nullptr, &services, &dialogs, &panelControl});
+        });
+    }
+    ~OutputObjectTest() override { delete panel; }
+
+    // Runs the body as the function main(dir) of a script and answers its result as text.
+    QString run(const QByteArray &body)
+    {
+        const QString path = scratch.write("Tools/t.script",
+                                           "!!script\nfunction main(dir) {\n" + body + "\n}\n!!/script\n");
+        auto script = CXScript::create(environment);
+        EXPECT_TRUE(script->load(path));
+        script->prepare();
+        const ScriptValue argument[] = {ScriptValue(scratch.path())};
+        const ScriptCall call = script->call(QStringLiteral("main"), argument);
+        EXPECT_TRUE(call.succeeded) << textOf(sink.document()).toStdString();
+        return ScriptArguments::toText(call.result).value_or(QString());
+    }
+
+    QString panelText()
+    {
+        sink.flush();
+        return textOf(sink.document());
+    }
+
+    ScratchDir scratch;
+    RecordingOutput reports;
+    ScriptedPrompt prompt{{}, nullptr};
+    NoChooser chooser;
+    CMainFrame frame;
+    DocumentTypeRegistry types{scratch.file("Tools"), reports};
+    QString rememberedDirectory;
+    DocumentManager documents{types, frame.mdiArea(), EditorSetup{FileServices{reports, prompt}, FileOptions{}},
+                              rememberedDirectory};
+    FileCommands files{documents, chooser};
+    OutputPanelSink sink{reports};
+    OutputPanel *panel = new OutputPanel(sink, std::make_unique<EditorLocationOpener>(files), &frame);
+    ShellOutputPanel panelControl{*panel, sink};
+    MapFileService mapFiles{scratch.file("Data"), reports};
+    ShellHostDialogs dialogs{[] { return nullptr; }, &prompt};
+    ShellHostServices services{files, mapFiles, scratch.file("Data"), dialogs, {}};
+    std::shared_ptr<ValueMap> globals = std::make_shared<ValueMap>();
+    ScriptEnvironment environment{sink, prompt, scratch.file("Tools")};
+};
+
+TEST_F(OutputObjectTest, WritesReachThePanelWithEveryLineEndMadeOne)
+{
+    struct Case
+    {
+        const char *body;
+        const char *panel;
+    };
+    const Case cases[] = {
+        {"o.write('a\\rb\\nc'); o.write('d\\r\\n');", "a\nb\ncd\n"},
+        {"o.writeLine('one'); o.writeLine('');", "one\n\n"},
+        {"o.writeMessage('x.java', 0, 'm'); o.writeMessage('/s/a.script', 6, 'Syntax error');",
+         "File \"x.java\" Line 1: m\nFile \"/s/a.script\" Line 7: Syntax error\n"},
+    };
+    for (const Case &c : cases) {
+        sink.clear();
+        EXPECT_EQ(run(QByteArray("var o = getOutput(); ") + c.body + " return o.type;"), "Output") << c.body;
+        EXPECT_EQ(panelText(), QString::fromUtf8(c.panel)) << c.body;
+    }
+}
+
+TEST_F(OutputObjectTest, ClearEmptiesThePanelAndResetsTheCount)
+{
+    EXPECT_EQ(run("var o = getOutput(); o.writeLine('old'); o.writeLine('older'); var before = o.count;"
+                  " o.clear(); o.writeLine('new'); return before + ' ' + o.count + ' ' + o.copy;"),
+              "2 1 true");
+    EXPECT_EQ(panelText(), "new\n");
+}
+
+TEST_F(OutputObjectTest, AnOutputFileIsMadeWithItsFoldersAndTakesTheWrites)
+{
+    EXPECT_EQ(run("getOutput().writeLine('panel line');"
+                  "var o = getOutput(dir + '/made/deep/run.output', false);"
+                  "o.write('x\\ny'); o.writeMessage('A.java', 2, 'bad');"
+                  "var e = o.getEditor(); var text = e.copy(0, 0, e.getLineCount() - 1);"
+                  "o.clear(); return text + '|' + o.count;"),
+              "x\r\nyFile \"A.java\" Line 3: bad\r\n|1");
+    EXPECT_TRUE(QFileInfo(scratch.file("made/deep/run.output")).isFile());
+    // Without the copy flag the bound editor's clear leaves the panel alone; with it the panel goes too.
+    EXPECT_EQ(panelText(), "panel line\n");
+    run("getOutput('.output').clear();");
+    EXPECT_EQ(panelText(), "");
+}
+
+TEST_F(OutputObjectTest, PathsThatGiveNoOutputEditor)
+{
+    scratch.write("notes.txt", "text\n");
+    environment.setTracing(true);
+    EXPECT_EQ(run("var untitled = getOutput('.output'); untitled.writeLine('u');"
+                  "var plain = getOutput(dir + '/notes.txt'); plain.writeLine('to the panel');"
+                  "return [untitled.getEditor().path === '', untitled.getEditor().getLineCount(),"
+                  " getOutput(dir + '/p.pxv') === undefined].join('|');"),
+              "true|2|true");
+    EXPECT_FALSE(QFileInfo::exists(scratch.file("p.pxv")));
+    EXPECT_EQ(readBytes(scratch.file("notes.txt")), QByteArray("text\n"));
+    const QString text = panelText();
+    EXPECT_TRUE(text.contains("to the panel\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Trace: Host::openEditor(\"" + scratch.file("p.pxv") + "\") - invalid path\n"))
+        << text.toStdString();
+}
+
+TEST_F(OutputObjectTest, GoToErrorStepsThroughTheLocatedLinesOfThePanel)
+{
+    // The third step passes the end and starts again at the first error; stepping back from there finds nothing
+    // above it.
+    const QString source = scratch.write("src/Hello.java", "class Hello {\n  int a\n  int b\n}\n");
+    EXPECT_EQ(run("var o = getOutput(); o.writeLine('Compiling'); o.writeLine(dir + '/src/Hello.java:2: error');"
+                  "o.writeLine(dir + '/src/Hello.java:3: error'); o.setActive();"
+                  "return [o.goToError(true), o.goToError(true), o.goToError(true), o.goToError(false),"
+                  " o.getEditor().getLineCount()].join('|');"),
+              "true|true|true|false|4");
+    ASSERT_NE(files.activeEditor(), nullptr);
+    EXPECT_EQ(files.activeEditor()->document().path(), source);
+}
+
+} // namespace
+} // namespace tovan::test
