@@ -56,6 +56,8 @@ void ShellOutputPanel::activate()
 
 std::shared_ptr<EditorHandle> ShellOutputPanel::editor()
 {
+    // A script that reads the panel sees everything written before.
+    m_sink.flush();
     return std::make_shared<PanelEditor>(m_panel.data(), m_sink.document());
 }
 

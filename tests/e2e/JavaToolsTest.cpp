@@ -39,16 +39,21 @@ bool haveJdk()
         && !QStandardPaths::findExecutable(QStringLiteral("java")).isEmpty();
 }
 
-// A script started with -exec that opens each Java file named in its parameter in turn and runs a tool on it.
+// A script started with -exec that opens each Java file named in its parameter in turn and runs a tool on it, or
+// writes what the output panel holds as one line.
 const QByteArray tourScript = R"(!!script
 function DoCommand(parameter) {
     var steps = String(parameter).split(";");
     for (var i = 0; i < steps.length; ++i) {
         var step = steps[i].split("=");
-        if (step[0] == "open")
+        if (step[0] == "open") {
             openEditor(step[1], true);
-        else
+        } else if (step[0] == "panel") {
+            var panel = getOutput().getEditor();
+            getOutput().writeLine("Panel: " + panel.copy(0, 0, panel.getLineCount() - 1).replace(/\r\n/g, " / "));
+        } else {
             run("Java/" + step[0] + ".script");
+        }
     }
 }
 !!/script
@@ -94,7 +99,7 @@ TEST(JavaTools, CompileRunWithArgumentsAndInput)
     const QString hello = tovan.writeBelowRoot("Projects/Hello.java", helloSource);
     tovan.setPromptAnswers({QStringLiteral("=World wide"), QStringLiteral("=Bob")});
     tovan.start({QStringLiteral("-exec"), QStringLiteral("Test/tour.script"),
-                 QStringLiteral("-param=open=%1;Compile;open=%2;Compile;Run with arguments;Send Input").arg(broken, hello)});
+                 QStringLiteral("-param=open=%1;Compile;open=%2;Compile;panel;Run with arguments;Send Input").arg(broken, hello)});
     ASSERT_TRUE(tovan.waitUntilReady()) << tovan.standardError().toStdString();
     ASSERT_TRUE(waitForOutput(tovan, QStringLiteral("Interactive Session Ended"))) << tovan.standardOutput().toStdString();
 
@@ -104,6 +109,10 @@ TEST(JavaTools, CompileRunWithArgumentsAndInput)
     EXPECT_TRUE(output.contains(QStringLiteral("Compiled into ") + tovan.rootPath("Projects/classes")));
     EXPECT_TRUE(QFile::exists(tovan.rootPath("Projects/classes/Hello.class")));
     EXPECT_FALSE(QFile::exists(tovan.rootPath("Projects/classes/Broken.class")));
+    // The second Compile began with an empty panel: the first one's error is gone from it.
+    const QString panel = output.section(QStringLiteral("Panel: "), 1).section(u'\n', 0, 0);
+    EXPECT_TRUE(panel.contains(QStringLiteral("Compiled into "))) << panel.toStdString();
+    EXPECT_FALSE(panel.contains(QStringLiteral("expected"))) << panel.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("Hello\n"))) << output.toStdString();
     // The arguments as the shell splits them, and the line the user typed.
     EXPECT_TRUE(output.contains(QStringLiteral("Hi Bob World,wide"))) << output.toStdString();
