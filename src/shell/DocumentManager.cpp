@@ -152,6 +152,8 @@ EditorWindow *DocumentManager::createDocument(CEditorMultiDocTemplate &type, con
     const bool untitled = path.isEmpty() || path.startsWith(QLatin1Char('.'));
     auto window = std::make_unique<EditorWindow>(m_setup, untitled ? type.takeUntitledTitle() : QFileInfo(path).fileName(),
                                                  namesOf(type));
+    // A window that will be shown counts as a visible editor while its file is read, so the open event runs.
+    window->file().setEditorVisible(visible);
     if (!untitled && !window->open(path))
         return nullptr;
     EditorWindow *added = window.release();

@@ -74,12 +74,9 @@ TEST(ScriptEvents, OpenSaveAndCloseFireTheirScripts)
     ASSERT_TRUE(tovan.waitForExit());
     EXPECT_EQ(tovan.exitCode(), 0);
 
-    // The open script is left out here: editor windows read their file before they are shown, and the script
-    // runs only for a shown editor (the scripting suite runs it through the loader).
-    QStringList calls = tovan.prompts();
-    calls.removeIf([](const QString &call) { return call.startsWith(QStringLiteral("open ")); });
-    EXPECT_EQ(calls.join(u'\n').toStdString(), QStringList({
+    EXPECT_EQ(tovan.prompts().join(u'\n').toStdString(), QStringList({
                                    "preopen " + path,
+                                   "open " + path + " 2",
                                    "save notes.txt false new one",
                                    "text saved notes.txt false",
                                    "post save notes.txt",
