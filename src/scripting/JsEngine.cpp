@@ -16,28 +16,33 @@ namespace {
 // The whole engine-side adapter: Proxies whose traps ask the object's handle. Member lookups are cached per class
 // and name as the dispatcher answered them, so a repeated access costs one trip into C++.
 const char adapterSource[] = R"JS(
-(function (global) {
+(function (global, directory) {
     'use strict';
     // Only the adapter knows this key, so no script can reach a handle through it.
     const handleKey = Symbol('handle');
     const classes = [];
-    function memberOf(handle, classId, name) {
+    function memberOf(classId, name) {
         let table = classes[classId];
         if (table === undefined)
             table = classes[classId] = new Map();
         let found = table.get(name);
         if (found === undefined) {
-            found = handle.findMember(name);
+            found = directory.findMember(classId, name);
             table.set(name, found);
         }
         return found;
     }
+    // Objects of one class share one chain, so wrapping an object costs one small object and no lookups: the
+    // members reach the object's handle through the receiver. The global object's chain is bound to its handle,
+    // since a global member is called without a receiver.
+    const chains = [];
     // Calls with up to two arguments, the common case, pass them without building anything on the script heap:
     // the parameters are named, since an arguments object would be made on every call. Trailing undefined
     // arguments count as left out, as an omitted argument and an empty one both mean "missing" to every member.
     // No member takes more than the sixteen named here.
-    function method(handle, index) {
+    function method(boundHandle, index) {
         return function (a, b, c, d, e, f, g, h, i, j, k, l, m, n, o, p) {
+            const handle = boundHandle || this[handleKey];
             if (c === undefined && d === undefined && e === undefined && f === undefined && g === undefined
                 && h === undefined && i === undefined && j === undefined && k === undefined && l === undefined
                 && m === undefined && n === undefined && o === undefined && p === undefined) {
@@ -57,10 +62,10 @@ const char adapterSource[] = R"JS(
     // used, then a Proxy that asks the dispatcher about every other name. Found members stay as accessors that
     // still call the dispatcher each time; only the lookup is remembered. Behind the global object a name found
     // nowhere is the usual ReferenceError, so a misspelt variable fails where it is read (typeof still answers).
-    function memberChain(handle, classId, fallback, unknownNamesThrow) {
+    function memberChain(boundHandle, classId, fallback, unknownNamesThrow) {
         const found = Object.create(new Proxy(fallback, {
             get(target, name, receiver) {
-                const code = typeof name === 'string' ? memberOf(handle, classId, name) : -1;
+                const code = typeof name === 'string' ? memberOf(classId, name) : -1;
                 if (code < 0) {
                     if (unknownNamesThrow && typeof name === 'string' && !Reflect.has(target, name))
                         throw new ReferenceError(name + ' is not defined');
@@ -69,33 +74,36 @@ const char adapterSource[] = R"JS(
                 const index = code >> 2;
                 if ((code & 3) === 0) {
                     // A plain value, the fastest to reach; like any method it cannot be assigned.
-                    const call = method(handle, index);
+                    const call = method(boundHandle, index);
                     Object.defineProperty(found, name, { value: call, configurable: true });
                     return call;
                 }
                 Object.defineProperty(found, name, {
-                    get() { return handle.readMember(index); },
-                    set(value) { handle.writeMember(index, value); },
+                    get() { return (boundHandle || this[handleKey]).readMember(index); },
+                    set(value) { (boundHandle || this[handleKey]).writeMember(index, value); },
                     configurable: true
                 });
-                return handle.readMember(index);
+                return (boundHandle || receiver[handleKey]).readMember(index);
             },
             set(target, name, value, receiver) {
-                const code = typeof name === 'string' ? memberOf(handle, classId, name) : -1;
+                const code = typeof name === 'string' ? memberOf(classId, name) : -1;
                 if (code < 0)
                     return Reflect.set(target, name, value, receiver);
-                handle.writeMember(code >> 2, value);
+                (boundHandle || receiver[handleKey]).writeMember(code >> 2, value);
                 return true;
             },
             has(target, name) {
-                return (typeof name === 'string' && memberOf(handle, classId, name) >= 0) || Reflect.has(target, name);
+                return (typeof name === 'string' && memberOf(classId, name) >= 0) || Reflect.has(target, name);
             }
         }));
         return found;
     }
     return {
         wrap(handle, classId) {
-            const object = Object.create(memberChain(handle, classId, Object.create(Object.prototype)));
+            let chain = chains[classId];
+            if (chain === undefined)
+                chain = chains[classId] = memberChain(null, classId, Object.create(Object.prototype));
+            const object = Object.create(chain);
             Object.defineProperty(object, handleKey, { value: handle });
             return object;
         },
@@ -108,7 +116,7 @@ const char adapterSource[] = R"JS(
                                   memberChain(handle, classId, Object.create(Object.getPrototypeOf(global)), true));
         }
     };
-})(this)
+})
 )JS";
 
 constexpr char adapterFileName[] = "tovan-script-adapter";
@@ -147,12 +155,6 @@ std::vector<ScriptValue> argumentList(JsEngine &engine, const QJSValue &array)
 JsObjectHandle::JsObjectHandle(JsEngine &engine, ScriptObjectPtr object, const ScriptClass &scriptClass)
     : m_engine(engine), m_object(std::move(object)), m_scriptClass(scriptClass)
 {
-}
-
-int JsObjectHandle::findMember(const QString &name) const
-{
-    const std::optional<int> index = m_scriptClass.find(name);
-    return index ? memberCode(*index, m_scriptClass.member(*index).kind) : -1;
 }
 
 QJSValue JsObjectHandle::callMember(int member, const QJSValue &arguments)
@@ -208,9 +210,32 @@ void JsObjectHandle::writeMember(int member, const QJSValue &value)
         m_engine.raise(result.error());
 }
 
+int JsClassDirectory::idOf(const ScriptClass &scriptClass)
+{
+    const auto found = m_ids.constFind(&scriptClass);
+    if (found != m_ids.cend())
+        return found.value();
+    const int id = int(m_classes.size());
+    m_ids.insert(&scriptClass, id);
+    m_classes.push_back(&scriptClass);
+    return id;
+}
+
+int JsClassDirectory::findMember(int classId, const QString &name) const
+{
+    if (classId < 0 || std::size_t(classId) >= m_classes.size())
+        return -1;
+    const ScriptClass &scriptClass = *m_classes[std::size_t(classId)];
+    const std::optional<int> index = scriptClass.find(name);
+    return index ? memberCode(*index, scriptClass.member(*index).kind) : -1;
+}
+
 JsEngine::JsEngine(const ScriptDispatcher &dispatcher) : m_dispatcher(dispatcher)
 {
-    m_adapter = m_engine.evaluate(QString::fromLatin1(adapterSource), QString::fromLatin1(adapterFileName));
+    QJSEngine::setObjectOwnership(&m_classDirectory, QJSEngine::CppOwnership);
+    const QJSValue makeAdapter =
+        m_engine.evaluate(QString::fromLatin1(adapterSource), QString::fromLatin1(adapterFileName));
+    m_adapter = makeAdapter.call({m_engine.globalObject(), m_engine.newQObject(&m_classDirectory)});
     m_wrap = m_adapter.property(QStringLiteral("wrap"));
     m_handleOf = m_adapter.property(QStringLiteral("handleOf"));
 }
@@ -228,12 +253,7 @@ void JsEngine::addNamedItem(const QString &name, const ScriptObjectPtr &object, 
 
 int JsEngine::classId(const ScriptClass &scriptClass)
 {
-    const auto found = m_classIds.constFind(&scriptClass);
-    if (found != m_classIds.cend())
-        return found.value();
-    const int id = int(m_classIds.size());
-    m_classIds.insert(&scriptClass, id);
-    return id;
+    return m_classDirectory.idOf(scriptClass);
 }
 
 QJSValue JsEngine::wrap(const ScriptObjectPtr &object)

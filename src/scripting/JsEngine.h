@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace tovan {
 
@@ -36,8 +37,6 @@ public:
 
     const ScriptObjectPtr &object() const { return m_object; }
 
-    // Member index times 4 plus its kind (0 method, 1 read-only, 2 read-write); -1 when the class has no such member.
-    Q_INVOKABLE int findMember(const QString &name) const;
     Q_INVOKABLE QJSValue callMember(int member, const QJSValue &arguments);
     Q_INVOKABLE QJSValue callMember0(int member);
     Q_INVOKABLE QJSValue callMember1(int member, const QJSValue &first);
@@ -51,6 +50,20 @@ private:
     JsEngine &m_engine;
     ScriptObjectPtr m_object;
     const ScriptClass &m_scriptClass;
+};
+
+// The classes an engine has met, by the id the adapter knows them by; the adapter asks it about member names.
+class JsClassDirectory : public QObject
+{
+    Q_OBJECT
+public:
+    int idOf(const ScriptClass &scriptClass);
+    // Member index times 4 plus its kind (0 method, 1 read-only, 2 read-write); -1 when the class has no such member.
+    Q_INVOKABLE int findMember(int classId, const QString &name) const;
+
+private:
+    QHash<const ScriptClass *, int> m_ids;
+    std::vector<const ScriptClass *> m_classes;
 };
 
 // A JavaScript value handed to the IDE: a function, an array or a plain object. It goes back into its own engine
@@ -115,11 +128,11 @@ private:
     ScriptFailure failureOf(const QJSValue &error, const QStringList &stackTrace) const;
 
     const ScriptDispatcher &m_dispatcher;
+    JsClassDirectory m_classDirectory; // outlives the engine that refers to it
     QJSEngine m_engine;
     QJSValue m_adapter;   // wrap, handleOf, setGlobalMembers
     QJSValue m_wrap;
     QJSValue m_handleOf;
-    QHash<const ScriptClass *, int> m_classIds;
     bool m_handedOutResources = false;
 };
 
