@@ -10,12 +10,17 @@ EchoedOutput::EchoedOutput(OutputSink &next, std::FILE *echo)
 
 void EchoedOutput::output(const QString &text, OutputKind kind)
 {
+    output(text, kind, QString());
+}
+
+void EchoedOutput::output(const QString &text, OutputKind kind, const QString &folder)
+{
     QByteArray bytes = text.toUtf8();
     if (!bytes.endsWith('\n'))
         bytes += '\n';
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), m_echo);
     std::fflush(m_echo);
-    m_next.output(text, kind);
+    outputFrom(m_next, text, kind, folder);
 }
 
 } // namespace tovan

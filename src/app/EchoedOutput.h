@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/OutputSink.h"
+#include "platform/FolderOutputSink.h"
 
 #include <cstdio>
 
@@ -8,11 +8,12 @@ namespace tovan {
 
 // Passes every output line on and also writes it to a stream, so that a program driving the IDE (an end-to-end
 // test) can read what the output panel shows.
-class EchoedOutput final : public OutputSink
+class EchoedOutput final : public OutputSink, public FolderOutputSink
 {
 public:
     EchoedOutput(OutputSink &next, std::FILE *echo);
     void output(const QString &text, OutputKind kind = OutputKind::Line) override;
+    void output(const QString &text, OutputKind kind, const QString &folder) override;
 
 private:
     OutputSink &m_next;

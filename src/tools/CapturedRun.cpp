@@ -1,5 +1,6 @@
 #include "CapturedRun.h"
 
+#include "platform/FolderOutputSink.h"
 #include "platform/UiThreadCall.h"
 #include "tools/ProcessText.h"
 
@@ -16,8 +17,8 @@ namespace {
 class CapturedJob
 {
 public:
-    CapturedJob(const ProcessContext &context, std::unique_ptr<ChildProcess> process)
-        : m_context(context), m_process(std::move(process))
+    CapturedJob(const ProcessContext &context, std::unique_ptr<ChildProcess> process, QString folder)
+        : m_context(context), m_process(std::move(process)), m_folder(std::move(folder))
     {
     }
 
@@ -71,12 +72,13 @@ private:
         const QString text = QString::fromUtf8(lines);
         qsizetype start = 0;
         for (qsizetype end; (end = text.indexOf(u'\n', start)) >= 0; start = end + 1)
-            m_context.write(text.mid(start, end - start), OutputKind::Line);
+            outputFrom(m_context.output, text.mid(start, end - start), OutputKind::Line, m_folder);
     }
 
     const ProcessContext m_context;
     const std::unique_ptr<ChildProcess> m_process;
     std::unique_ptr<JobList::Entry> m_entry;
+    const QString m_folder; // where the program runs: relative file names in its output are found there
 };
 
 // Runs the reading on a worker while the user-interface thread goes on serving events (output, Stop, painting).
@@ -108,7 +110,7 @@ int CapturedRun::run(const ProcessContext &context, CapturedRunSpec spec)
                       OutputKind::Line);
         return NotStarted;
     }
-    auto job = std::make_shared<CapturedJob>(context, std::move(process));
+    auto job = std::make_shared<CapturedJob>(context, std::move(process), spec.process.workingDirectory);
     job->enterJobList(job);
 
     if (spec.async && !spec.file) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/OutputSink.h"
+#include "platform/FolderOutputSink.h"
 #include "tools/OutputDoc.h"
 #include "tools/OutputQueue.h"
 
@@ -17,7 +17,7 @@ namespace tovan {
 // it must then hold no lock that the user-interface thread takes.
 //
 // While no panel is attached (start-up before the main window, shutdown after it), output also goes to `fallback`.
-class OutputPanelSink final : public QObject, public OutputSink
+class OutputPanelSink final : public QObject, public OutputSink, public FolderOutputSink
 {
     Q_OBJECT
 
@@ -26,6 +26,7 @@ public:
     explicit OutputPanelSink(OutputSink &fallback, QObject *parent = nullptr);
 
     void output(const QString &text, OutputKind kind = OutputKind::Line) override;
+    void output(const QString &text, OutputKind kind, const QString &folder) override { write({text, kind, folder}); }
     // Any thread. `message.folder` names where the tool that wrote it ran.
     void write(OutputMessage message);
 
