@@ -34,6 +34,7 @@
 #include "shell/WindowMenu.h"
 #include "shell/PrintCommands.h"
 #include "shell/SearchCommands.h"
+#include "shell/BrowserCommand.h"
 #include "shell/ToolsMenu.h"
 #include "shell/MessageBoxPrompt.h"
 #include "shell/ScriptHostBinding.h"
@@ -319,6 +320,12 @@ void CEditorsApp::createMainWindow()
     createOutputPanel();
     // The tool scripts of the Tools folder, Stop and the trace switch.
     (new ToolsMenu(*m_scriptEnvironment, m_mainFrame.get()))->addTo(m_mainFrame->topLevelMenu(QStringLiteral("&Tools")));
+    // Run Browser for HTML documents and the switch that shows its dialogs.
+    (new BrowserCommand(m_fileCommands, m_settings.htmlBrowser,
+                        {*m_output, [this] { m_panelOutput->clear(); }, dynamic_cast<ScriptedPrompt *>(m_prompt.get()),
+                         [this] { return static_cast<QWidget *>(m_mainFrame.get()); }},
+                        m_mainFrame.get()))
+        ->addTo(m_mainFrame->topLevelMenu(QStringLiteral("&Tools")));
 }
 
 void CEditorsApp::createEditorMenus()

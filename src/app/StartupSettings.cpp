@@ -68,6 +68,7 @@ const Key plainKeys[] = {
     {"Workspace", "MaxCaptionAbbreviatedNameLength", 48, noText, &StartupSettings::maxCaptionAbbreviatedNameLength,
      AtExit::NotWritten},
     {"Locale", "Value", 0, "", &StartupSettings::locale, AtExit::NotWritten},
+    {"ApplicationDirectories", "HTMLBrowser", 0, "", &StartupSettings::htmlBrowser, AtExit::Written},
 };
 
 const QString customColorsSection = QStringLiteral("CustomColors");

@@ -52,6 +52,7 @@ public:
     int maxCaptionAbbreviatedNameLength = 48;
     std::array<int, 16> customColors = {};
     QString locale;
+    QString htmlBrowser; // the browser program pages open in; empty: the desktop's handler
 
     // Reads every start-up key in the profile's order and applies the rules that keep values usable; from then on
     // the settings count as loaded.

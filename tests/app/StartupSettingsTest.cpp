@@ -139,7 +139,7 @@ TEST(StartupSettings, SaveWritesExactlyTheKeysKeptAcrossSessions)
         "Preferences/AlwaysAutoScrollOutput", "Preferences/SmartKeys", "Preferences/ReloadWorkspace",
         "Preferences/ReloadWorkspacePath", "Preferences/ShowProjectPanel", "Preferences/ShowOutputPanel",
         "Conversions/OpenConversion", "Conversions/SaveConversion", "Preferences/CurrentUserDirectoryPath",
-        "Preferences/WorkingDirectoryPath"};
+        "Preferences/WorkingDirectoryPath", "ApplicationDirectories/HTMLBrowser"};
     for (int i = 0; i < 16; ++i)
         expected << QStringLiteral("CustomColors/%1").arg(i);
     EXPECT_EQ(keysIn(dir.file("saved.ini")), expected);
