@@ -483,7 +483,7 @@ ScriptValue CXHost::getOutput(const QString &outputPath, bool copy)
     const QString path = posix(outputPath);
     if (path.isEmpty())
         return ScriptValue(ScriptObjectPtr(std::make_shared<CXOutput>(environment().output(), panel, nullptr, copy,
-                                                                      toolsPath)));
+                                                                      toolsPath, environment().handlers())));
     std::shared_ptr<EditorHandle> editor;
     if (m_context.services && QFileInfo(path).suffix() != QLatin1StringView("pxv"))
         editor = onUiThread([&] { return openDocument(path, true); });
@@ -495,7 +495,7 @@ ScriptValue CXHost::getOutput(const QString &outputPath, bool copy)
         return {};
     }
     return ScriptValue(ScriptObjectPtr(std::make_shared<CXOutput>(environment().output(), panel, std::move(editor),
-                                                                  copy, toolsPath)));
+                                                                  copy, toolsPath, environment().handlers())));
 }
 
 bool CXHost::saveAll(bool untitledFiles)

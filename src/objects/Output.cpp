@@ -3,6 +3,7 @@
 #include "editor/SourceDoc.h"
 #include "objects/Editor.h"
 #include "objects/OutputPanelControl.h"
+#include "objects/ScriptClickHandler.h"
 #include "platform/OutputSink.h"
 #include "scripting/ScriptClass.h"
 
@@ -18,9 +19,9 @@ const QString lineEnd = QStringLiteral("\r\n");
 } // namespace
 
 CXOutput::CXOutput(OutputSink &defaultOutput, OutputPanelControl *panel, std::shared_ptr<EditorHandle> editor,
-                   bool copy, QString toolsPath)
+                   bool copy, QString toolsPath, ScriptHandlerCache &handlers)
     : m_defaultOutput(defaultOutput), m_panel(panel), m_editor(std::move(editor)), m_copy(copy),
-      m_toolsPath(std::move(toolsPath))
+      m_toolsPath(std::move(toolsPath)), m_handlers(handlers)
 {
 }
 
@@ -42,7 +43,7 @@ const ScriptClass &CXOutput::scriptClass()
         member("writeLine", &O::writeLine, OptionalString{}).onUiThread(),
         member("writeMessage", &O::writeMessage, OptionalString{}, OptionalInt{0}, OptionalString{}).onUiThread(),
         member("clear", &O::clear).onUiThread(),
-        member("setOnClickHandler", &O::setOnClickHandler, OptionalString{}),
+        member("setOnClickHandler", &O::setOnClickHandler, OptionalString{}).onUiThread(),
         member("getEditor", &O::getEditor).onUiThread(),
         member("setActive", &O::setActive).onUiThread(),
         member("goToError", &O::goToError, OptionalBool{true}).onUiThread(),
@@ -138,16 +139,18 @@ void CXOutput::clear()
 bool CXOutput::setOnClickHandler(const QString &rawPath)
 {
     const QString path = QString(rawPath).replace(u'\\', u'/');
-    if (path.isEmpty()) {
-        m_clickHandler.clear();
-        return true;
-    }
     QString found = path;
-    if (!QFileInfo::exists(found))
-        found = m_toolsPath + (path.startsWith(u'/') ? QString() : QStringLiteral("/")) + path;
-    if (!QFileInfo::exists(found))
-        return false;
+    if (!path.isEmpty()) {
+        if (!QFileInfo::exists(found))
+            found = m_toolsPath + (path.startsWith(u'/') ? QString() : QStringLiteral("/")) + path;
+        if (!QFileInfo::exists(found))
+            return false;
+    }
     m_clickHandler = found;
+    // Output documents are shown in plain editor windows, which do not step through lines: only the panel reads
+    // its lines through the script.
+    if (!m_editor && m_panel)
+        m_panel->setClickHandler(found.isEmpty() ? nullptr : std::make_shared<ScriptClickHandler>(m_handlers, found));
     return true;
 }
 

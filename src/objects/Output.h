@@ -13,6 +13,7 @@ class EditorHandle;
 class OutputPanelControl;
 class OutputSink;
 class ScriptClass;
+class ScriptHandlerCache;
 
 // The script object that writes output (`Host.getOutput()`): to the output panel (and the default outputs), or to
 // the editor it is bound to. An editor that is not an output editor is not written to; its writes go to the panel.
@@ -21,9 +22,9 @@ class CXOutput final : public ScriptObject
 {
 public:
     // `editor` null: bound to the panel. `panel` may be null where no window exists; the panel members then answer
-    // as an empty panel would.
+    // as an empty panel would. Click-handler scripts run through `handlers`.
     CXOutput(OutputSink &defaultOutput, OutputPanelControl *panel, std::shared_ptr<EditorHandle> editor, bool copy,
-             QString toolsPath);
+             QString toolsPath, ScriptHandlerCache &handlers);
 
     QString typeName() const override { return QStringLiteral("Output"); }
     static const ScriptClass &scriptClass();
@@ -58,6 +59,7 @@ private:
     bool m_processLines = false;
     QString m_clickHandler;
     QString m_toolsPath;
+    ScriptHandlerCache &m_handlers;
 };
 
 } // namespace tovan

@@ -5,6 +5,7 @@
 namespace tovan {
 
 class EditorHandle;
+class OutputClickHandler;
 
 // The output panel as output objects reach it; the shell implements it over the panel's window. Writes go through
 // the environment's output sink, so only what needs the panel itself is here. User-interface thread only.
@@ -21,6 +22,8 @@ public:
     virtual bool goToError(bool next) = 0;
     // Shows the panel and gives it the focus.
     virtual void activate() = 0;
+    // The script that reads the panel's lines before the built-in recognition; null removes it.
+    virtual void setClickHandler(std::shared_ptr<OutputClickHandler> handler) = 0;
     // The panel's text as an editor.
     virtual std::shared_ptr<EditorHandle> editor() = 0;
 };

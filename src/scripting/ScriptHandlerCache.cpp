@@ -223,6 +223,14 @@ HandlerResult ScriptHandlerCache::onClick(const QString &path, const QString &li
     return invoke(EntryPoint::OnClick, path, arguments);
 }
 
+bool ScriptHandlerCache::defines(const QString &path, EntryPoint entryPoint)
+{
+    if (m_environment.isCleaningUp())
+        return false;
+    const std::optional<Fetched> fetched = fetch(path);
+    return fetched && fetched->script && !isKnownMissing(*fetched, entryPoint);
+}
+
 HandlerResult ScriptHandlerCache::callFunction(const QString &path, const QString &name,
                                                std::span<const ScriptValue> arguments, bool checkResult)
 {

@@ -63,6 +63,8 @@ public:
     bool onNotify(const QString &path, std::span<const ScriptValue> arguments);
     // OnClick(lineText, association); the caller reads the association's key and value afterwards.
     HandlerResult onClick(const QString &path, const QString &lineText, const ScriptObjectPtr &association);
+    // Whether the script (loaded when needed) defines the entry point.
+    bool defines(const QString &path, EntryPoint entryPoint);
     // A named function; with `checkResult` a call that returned nothing shows a warning box.
     HandlerResult callFunction(const QString &path, const QString &name, std::span<const ScriptValue> arguments,
                                bool checkResult = false);

@@ -54,6 +54,12 @@ void ShellOutputPanel::activate()
     m_panel->view().setFocus();
 }
 
+void ShellOutputPanel::setClickHandler(std::shared_ptr<OutputClickHandler> handler)
+{
+    if (m_panel)
+        m_panel->view().setClickHandler(std::move(handler));
+}
+
 std::shared_ptr<EditorHandle> ShellOutputPanel::editor()
 {
     // A script that reads the panel sees everything written before.

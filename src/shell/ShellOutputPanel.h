@@ -19,6 +19,7 @@ public:
     int count() override;
     bool goToError(bool next) override;
     void activate() override;
+    void setClickHandler(std::shared_ptr<OutputClickHandler> handler) override;
     std::shared_ptr<EditorHandle> editor() override;
 
 private:

@@ -1,5 +1,6 @@
 #include "ErrorNavigator.h"
 
+#include "tools/OutputClickHandler.h"
 #include "tools/OutputDoc.h"
 #include "tools/SourceLocationOpener.h"
 
@@ -13,12 +14,20 @@ ErrorNavigator::ErrorNavigator(const COutputDoc &document, SourceLocationOpener 
 {
 }
 
+// A click handler that defines its function has the only say: what it declines is not tried further.
 std::optional<SourceLocation> ErrorNavigator::locate(int lineIndex) const
 {
     const LineRecord *line = m_document.lines().lineAt(lineIndex);
-    if (!line || line->length() == 0)
+    if (!line)
         return std::nullopt;
     const QString text = QString::fromUtf8(line->text());
+    if (m_clickHandler) {
+        OutputClickHandler::Answer answer = m_clickHandler->onClick(text);
+        if (answer.handled)
+            return std::move(answer.location);
+    }
+    if (text.isEmpty())
+        return std::nullopt;
     return OutputLineLocator(m_document.folderOfLine(lineIndex)).locate(text);
 }
 

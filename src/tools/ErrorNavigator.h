@@ -2,11 +2,13 @@
 
 #include "tools/OutputLineLocator.h"
 
+#include <memory>
 #include <optional>
 
 namespace tovan {
 
 class COutputDoc;
+class OutputClickHandler;
 class SourceLocationOpener;
 
 // Leads from output lines to the source places they name: one line (a double-click), or the next or previous line
@@ -15,6 +17,9 @@ class ErrorNavigator
 {
 public:
     ErrorNavigator(const COutputDoc &document, SourceLocationOpener &opener);
+
+    // A script that reads the lines instead; null for the built-in recognition alone.
+    void setClickHandler(std::shared_ptr<OutputClickHandler> handler) { m_clickHandler = std::move(handler); }
 
     std::optional<SourceLocation> locate(int lineIndex) const;
     // Opens the place the line names; false when it names none or the file could not be opened.
@@ -35,6 +40,7 @@ private:
 
     const COutputDoc &m_document;
     SourceLocationOpener &m_opener;
+    std::shared_ptr<OutputClickHandler> m_clickHandler;
 };
 
 } // namespace tovan

@@ -2,6 +2,7 @@
 // a path, clearing, counting, stepping to the errors the panel shows, and the paths that give no output object.
 #include "app/DocumentTypeRegistry.h"
 #include "app/MapFileService.h"
+#include "editor/ui/SourceEdit.h"
 #include "objects/Collections.h"
 #include "objects/Host.h"
 #include "objects/ValueMap.h"
@@ -173,6 +174,45 @@ TEST_F(OutputObjectTest, GoToErrorStepsThroughTheLocatedLinesOfThePanel)
                   "return [o.goToError(true), o.goToError(true), o.goToError(true), o.goToError(false),"
                   " o.getEditor().getLineCount()].join('|');"),
               "true|true|true|false|4");
+    ASSERT_NE(files.activeEditor(), nullptr);
+    EXPECT_EQ(files.activeEditor()->document().path(), source);
+}
+
+// A click-handler script reads the panel's lines instead of the built-in recognition: what it maps opens, what it
+// declines or fails on stays unnavigated (even a line the built-in recognition knows), and stepping moves past it.
+TEST_F(OutputObjectTest, AClickHandlerDecidesWhereThePanelLinesLead)
+{
+    scratch.write("src/Hello.java", "class Hello {\n  int a\n}\n");
+    const QString notes = scratch.write("notes.txt", "one\ntwo\nthree\nfour\n");
+    scratch.write("Tools/click.script",
+                  "!!script\nfunction OnClick(line, association) {\n"
+                  "  var m = /^AT (.*) #(-?\\d+)$/.exec(line);\n"
+                  "  if (m) { association.key = m[1]; association.value = parseInt(m[2]); return true; }\n"
+                  "  if (line == 'THROW') throw new Error('no such line');\n"
+                  "  return false;\n}\n!!/script\n");
+    EXPECT_EQ(run("var o = getOutput(); o.writeLine('THROW'); o.writeLine(dir + '/src/Hello.java:2: error');"
+                  "o.writeLine('AT ' + dir + '/notes.txt #-1'); o.writeLine('AT ' + dir + '/notes.txt #3');"
+                  "return [o.setOnClickHandler('click.script'), o.goToError(true)].join('|');"),
+              "true|true");
+    ASSERT_NE(files.activeEditor(), nullptr);
+    EXPECT_EQ(files.activeEditor()->document().path(), notes);
+    EXPECT_EQ(files.activeEditor()->view().controller().caret().line, 2);
+    // The Java line is the handler's to decline: stepping on from the hit passes the end and finds nothing else.
+    EXPECT_EQ(run("return getOutput().goToError(true);"), "false");
+    EXPECT_EQ(files.activeEditor()->document().path(), notes);
+}
+
+TEST_F(OutputObjectTest, WithoutItsClickFunctionAHandlerScriptLeavesTheBuiltInRecognition)
+{
+    const QString source = scratch.write("src/Hello.java", "class Hello {\n  int a\n}\n");
+    scratch.write("Tools/noclick.script", "!!script\nfunction OnNotify(a, b) { return true; }\n!!/script\n");
+    scratch.write("Tools/never.script", "!!script\nfunction OnClick(line, a) { return false; }\n!!/script\n");
+    // A path that names no file is refused and leaves the handler as it was.
+    EXPECT_EQ(run("var o = getOutput(); o.writeLine(dir + '/src/Hello.java:2: error');"
+                  "return [o.setOnClickHandler('noclick.script'), o.setOnClickHandler('gone.script'),"
+                  " o.goToError(true), o.setOnClickHandler('never.script'), o.goToError(true),"
+                  " o.setOnClickHandler(''), o.goToError(true)].join('|');"),
+              "true|false|true|true|false|true|true");
     ASSERT_NE(files.activeEditor(), nullptr);
     EXPECT_EQ(files.activeEditor()->document().path(), source);
 }

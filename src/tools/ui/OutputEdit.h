@@ -6,6 +6,7 @@
 namespace tovan {
 
 class COutputDoc;
+class OutputClickHandler;
 class SourceLocationOpener;
 
 // The output panel's view: the read-only output document in an editor view that follows new output down as long
@@ -26,6 +27,8 @@ public:
     // Steps to the next or previous line that leads to a place, from the caret line (from the line after, or
     // before, a selected hit). Beeps and shows "Continuing with first error" (or "last") when it passes an end.
     bool goToError(ErrorNavigator::Direction direction);
+    // A script that reads the lines before the built-in recognition; null removes it.
+    void setClickHandler(std::shared_ptr<OutputClickHandler> handler) { m_navigator.setClickHandler(std::move(handler)); }
     // Opens the place one line names and selects the line; false when it leads nowhere.
     bool navigateLine(int lineIndex);
 

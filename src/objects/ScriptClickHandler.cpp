@@ -1,0 +1,34 @@
+#include "ScriptClickHandler.h"
+
+#include "objects/Association.h"
+#include "scripting/ScriptClass.h"
+#include "scripting/ScriptHandlerCache.h"
+
+#include <algorithm>
+
+namespace tovan {
+
+ScriptClickHandler::ScriptClickHandler(ScriptHandlerCache &handlers, QString path)
+    : m_handlers(handlers), m_path(std::move(path))
+{
+}
+
+OutputClickHandler::Answer ScriptClickHandler::onClick(const QString &lineText)
+{
+    if (!m_handlers.defines(m_path, EntryPoint::OnClick))
+        return {};
+    auto association = std::make_shared<CXAssociation>();
+    const HandlerResult result = m_handlers.onClick(m_path, lineText, association);
+    Answer answer{true, std::nullopt};
+    if (!result.succeeded || result.value.toBool() != true)
+        return answer;
+    const std::optional<QString> file = ScriptArguments::toText(association->key());
+    const std::optional<int> line = ScriptArguments::toInt(association->value());
+    if (!file || file->isEmpty() || !line || *line < 0)
+        return answer;
+    // Line 0 stands for the first line, as the go-to-line command takes it.
+    answer.location = SourceLocation{QString(*file).replace(u'\\', u'/'), std::max(*line, 1)};
+    return answer;
+}
+
+} // namespace tovan
