@@ -1,12 +1,20 @@
 // Run Browser with a real browser program: a script that records its working folder and arguments in a file.
+#include "app/DocumentTypeRegistry.h"
 #include "app/Preferences.h"
 #include "app/Profile.h"
 #include "app/StartupSettings.h"
 #include "platform/ScriptedPrompt.h"
 #include "shell/BrowserCommand.h"
+#include "shell/DocumentManager.h"
+#include "shell/EditorWindow.h"
+#include "shell/FileChooser.h"
+#include "shell/FileCommands.h"
+#include "shell/MainFrame.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QMenu>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -167,13 +175,64 @@ TEST_F(BrowserCommandTest, BrowserSettingIsReadAtStartAndWrittenAtExit)
               QStringLiteral("/opt/web browser/run"));
 }
 
-TEST_F(BrowserCommandTest, ShowInfoSwitchStartsOffAndRunNeedsAnHtmlEditor)
+// The command over real editor windows: offered for the HTML page only, which is saved before the browser sees it.
+class BrowserOverEditorsTest : public BrowserCommandTest
 {
-    BrowserCommand fresh(nullptr, browserPath, {output, {}, nullptr, {}});
-    EXPECT_TRUE(fresh.showInfoAction().isCheckable());
-    EXPECT_FALSE(fresh.showInfoAction().isChecked());
-    EXPECT_FALSE(fresh.runAction().isEnabled());
-    EXPECT_EQ(fresh.runAction().statusTip(), QStringLiteral("Run browser"));
+protected:
+    class NoChooser final : public FileChooser
+    {
+    public:
+        std::optional<OpenChoice> chooseFilesToOpen(QWidget *, const FileDialogRequest &) override { return {}; }
+        std::optional<SaveAsChoice> chooseSaveAsTarget(QWidget *, const FileDialogRequest &, const QString &,
+                                                        LineEndFormat) override
+        {
+            return {};
+        }
+        std::optional<int> chooseNewFileType(QWidget *, const QStringList &, int) override { return {}; }
+    };
+
+    BrowserOverEditorsTest()
+    {
+        types.registerStandardTypes(nullptr);
+        frame.show();
+        frame.activateWindow();
+        QCoreApplication::processEvents();
+    }
+
+    ScriptedPrompt answers{{}, nullptr};
+    NoChooser chooser;
+    CMainFrame frame;
+    DocumentTypeRegistry types{dir.file("Tools"), output};
+    QString rememberedDirectory;
+    DocumentManager documents{types, frame.mdiArea(), EditorSetup{FileServices{output, answers}, FileOptions{}},
+                              rememberedDirectory};
+    FileCommands files{documents, chooser};
+};
+
+TEST_F(BrowserOverEditorsTest, RunIsOfferedForHtmlPagesAndShowsTheSavedPageWithoutDialogs)
+{
+    BrowserCommand browse(&files, browserPath, {output, {}, nullptr, {}});
+    QMenu &tools = frame.topLevelMenu(QStringLiteral("&Tools"));
+    browse.addTo(tools);
+    EXPECT_FALSE(browse.showInfoAction().isChecked()) << "the dialogs show only when asked for";
+
+    ASSERT_NE(files.openFile(dir.write(QStringLiteral("notes.txt"), "text\n")), nullptr);
+    QCoreApplication::processEvents();
+    emit tools.aboutToShow();
+    EXPECT_FALSE(browse.runAction().isEnabled());
+    browse.run();
+    EXPECT_FALSE(output.lines().contains(QStringLiteral("Starting browser"))) << "a text file went to the browser";
+
+    EditorWindow *window = files.openFile(page);
+    ASSERT_NE(window, nullptr);
+    QCoreApplication::processEvents();
+    emit tools.aboutToShow();
+    EXPECT_TRUE(browse.runAction().isEnabled());
+    ASSERT_TRUE(window->document().replaceText({{0, 0}, {0, 0}}, "<!-- edited -->"));
+    ASSERT_TRUE(window->document().isModified());
+    browse.runAction().trigger();
+    EXPECT_EQ(recorded(), QStringList({QFileInfo(page).path(), page}));
+    EXPECT_TRUE(readBytes(page).startsWith("<!-- edited -->"));
 }
 
 } // namespace
