@@ -37,6 +37,7 @@
 #include "shell/BrowserCommand.h"
 #include "shell/ToolsMenu.h"
 #include "shell/MessageBoxPrompt.h"
+#include "shell/OutputContextHelp.h"
 #include "shell/ScriptHostBinding.h"
 #include "tools/OutputPanelSink.h"
 #include "tools/ui/OutputEdit.h"
@@ -388,6 +389,7 @@ void CEditorsApp::createOutputPanel()
                                   m_mainFrame.get());
     panel->view().setAlwaysAutoScroll(m_preferences.alwaysAutoScrollOutput);
     m_scriptHost->setOutputPanel(*panel, *m_panelOutput);
+    connectOutputContextHelp(*panel, m_scriptEnvironment->handlers());
     m_mainFrame->addDockWidget(Qt::BottomDockWidgetArea, panel);
     panel->addTo(m_mainFrame->topLevelMenu(QStringLiteral("&Output")));
     connect(panel, &OutputPanel::statusText, m_mainFrame->statusBar(), [this](const QString &text) {

@@ -14,6 +14,7 @@
 #include "shell/FileChooser.h"
 #include "shell/FileCommands.h"
 #include "shell/MainFrame.h"
+#include "shell/OutputContextHelp.h"
 #include "shell/ShellHostDialogs.h"
 #include "shell/ShellHostServices.h"
 #include "shell/ShellOutputPanel.h"
@@ -215,6 +216,17 @@ TEST_F(OutputObjectTest, WithoutItsClickFunctionAHandlerScriptLeavesTheBuiltInRe
               "true|false|true|true|false|true|true");
     ASSERT_NE(files.activeEditor(), nullptr);
     EXPECT_EQ(files.activeEditor()->document().path(), source);
+}
+
+TEST_F(OutputObjectTest, ThePanelsContextHelpRunsTheOutputHelpScriptOnlyWhenThereIsOne)
+{
+    connectOutputContextHelp(*panel, environment.handlers());
+    panel->contextHelpAction().trigger();
+    EXPECT_EQ(panelText(), "");
+    scratch.write("Tools/Help/OutputContextHelp.script",
+                  "!!script\nfunction DoCommand(id, data) { getOutput().writeLine('help ' + id); }\n!!/script\n");
+    panel->contextHelpAction().trigger();
+    EXPECT_EQ(panelText(), "help 0\n");
 }
 
 } // namespace

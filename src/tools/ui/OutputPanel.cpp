@@ -28,6 +28,7 @@ OutputPanel::OutputPanel(OutputPanelSink &sink, std::unique_ptr<SourceLocationOp
     , m_nextError(new QAction(QStringLiteral("&Next Error"), this))
     , m_previousError(new QAction(QStringLiteral("&Previous Error"), this))
     , m_clear(new QAction(QStringLiteral("C&lear Output"), this))
+    , m_contextHelp(new QAction(QStringLiteral("Context &Help"), this))
 {
     // The main window saves and restores its docks' places by object name.
     setObjectName(QStringLiteral("OutputPanel"));
@@ -39,6 +40,10 @@ OutputPanel::OutputPanel(OutputPanelSink &sink, std::unique_ptr<SourceLocationOp
     connect(m_previousError, &QAction::triggered, this,
             [this] { m_view->goToError(ErrorNavigator::Direction::Previous); });
     connect(m_clear, &QAction::triggered, this, &OutputPanel::clearOutput);
+    // F1 asks about the output only while the panel has the focus; elsewhere it belongs to the editor windows.
+    m_contextHelp->setShortcut(QKeySequence(Qt::Key_F1));
+    m_contextHelp->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(m_contextHelp, &QAction::triggered, this, &OutputPanel::contextHelpRequested);
 
     // Copy and Select All show their keys, which the view handles itself while it has the focus.
     auto *copy = new QAction(QStringLiteral("&Copy\t") + QKeySequence(QKeySequence::Copy).toString(), this);
@@ -51,7 +56,8 @@ OutputPanel::OutputPanel(OutputPanelSink &sink, std::unique_ptr<SourceLocationOp
         action->setSeparator(true);
         return action;
     };
-    m_view->addActions({copy, selectAll, separator(), m_nextError, m_previousError, separator(), m_clear});
+    m_view->addActions({copy, selectAll, separator(), m_nextError, m_previousError, separator(), m_clear, separator(),
+                        m_contextHelp});
     m_view->setContextMenuPolicy(Qt::ActionsContextMenu);
 
     connect(m_view, &CSourceEdit::statusText, this, &OutputPanel::statusText);

@@ -12,8 +12,9 @@ class OutputPanelSink;
 class SourceLocationOpener;
 
 // The output panel: a dock at the bottom of the main window showing the program's output, with the commands Next
-// Error (F4), Previous Error (Shift+F4) and Clear Output, which its context menu also offers beside Copy and
-// Select All. While the panel is hidden, new output is also shown as a status text.
+// Error (F4), Previous Error (Shift+F4) and Clear Output, which its context menu also offers beside Copy, Select All
+// and Context Help (F1 while the panel has the focus). While the panel is hidden, new output is also shown as a
+// status text.
 class OutputPanel : public QDockWidget
 {
     Q_OBJECT
@@ -26,6 +27,7 @@ public:
     QAction &nextErrorAction() const { return *m_nextError; }
     QAction &previousErrorAction() const { return *m_previousError; }
     QAction &clearAction() const { return *m_clear; }
+    QAction &contextHelpAction() const { return *m_contextHelp; }
 
     // Adds the panel's commands to a menu of the main window, where their keys work in the whole window.
     void addTo(QMenu &menu);
@@ -34,6 +36,8 @@ public:
 
 signals:
     void statusText(const QString &text);
+    // The user asked for help on the output; whoever knows the help scripts answers.
+    void contextHelpRequested();
 
 private:
     void echoWhileHidden();
@@ -44,6 +48,7 @@ private:
     QAction *m_nextError;
     QAction *m_previousError;
     QAction *m_clear;
+    QAction *m_contextHelp;
 };
 
 } // namespace tovan
