@@ -38,6 +38,7 @@
 #include "shell/ToolsMenu.h"
 #include "shell/MessageBoxPrompt.h"
 #include "shell/OutputContextHelp.h"
+#include "shell/OutputEditorCommands.h"
 #include "shell/ScriptHostBinding.h"
 #include "tools/OutputPanelSink.h"
 #include "tools/ui/OutputEdit.h"
@@ -392,6 +393,8 @@ void CEditorsApp::createOutputPanel()
     connectOutputContextHelp(*panel, m_scriptEnvironment->handlers());
     m_mainFrame->addDockWidget(Qt::BottomDockWidgetArea, panel);
     panel->addTo(m_mainFrame->topLevelMenu(QStringLiteral("&Output")));
+    auto *outputEditorCommands = new OutputEditorCommands(*m_fileCommands, *m_panelOutput, m_mainFrame.get());
+    outputEditorCommands->addTo(m_mainFrame->topLevelMenu(QStringLiteral("&Output")));
     connect(panel, &OutputPanel::statusText, m_mainFrame->statusBar(), [this](const QString &text) {
         m_mainFrame->statusBar()->showMessage(text);
     });

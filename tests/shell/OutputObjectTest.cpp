@@ -15,6 +15,7 @@
 #include "shell/FileCommands.h"
 #include "shell/MainFrame.h"
 #include "shell/OutputContextHelp.h"
+#include "shell/OutputEditorCommands.h"
 #include "shell/ShellHostDialogs.h"
 #include "shell/ShellHostServices.h"
 #include "shell/ShellOutputPanel.h"
@@ -227,6 +228,26 @@ TEST_F(OutputObjectTest, ThePanelsContextHelpRunsTheOutputHelpScriptOnlyWhenTher
                   "!!script\nfunction DoCommand(id, data) { getOutput().writeLine('help ' + id); }\n!!/script\n");
     panel->contextHelpAction().trigger();
     EXPECT_EQ(panelText(), "help 0\n");
+}
+
+TEST_F(OutputObjectTest, CopyShowsTheOutputDocumentsSelectionOrCaretLineInThePanel)
+{
+    OutputEditorCommands commands(files, sink);
+    run("var o = getOutput(dir + '/run.output', false); o.writeLine('first'); o.writeLine('second line');"
+        "getOutput().writeLine('old panel text');");
+    ASSERT_NE(files.activeEditor(), nullptr);
+    EditController &controller = files.activeEditor()->view().controller();
+    controller.setSelection({1, 0}, {1, 6});
+    commands.copyAction().trigger();
+    EXPECT_EQ(panelText(), "second");
+    controller.setSelection({0, 2}, {0, 2});
+    commands.copyAction().trigger();
+    EXPECT_EQ(panelText(), "first\n");
+    // A window that is not an output document leaves the panel alone.
+    files.openFile(scratch.write("plain.txt", "plain\n"));
+    ASSERT_EQ(files.activeEditor()->document().path(), scratch.file("plain.txt"));
+    commands.copyAction().trigger();
+    EXPECT_EQ(panelText(), "first\n");
 }
 
 } // namespace
