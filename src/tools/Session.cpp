@@ -175,7 +175,7 @@ void Session::writerLoop()
     // What the program printed last is shown before the session is reported ended.
     {
         std::unique_lock lock(m_bufferMutex);
-        m_bufferChanged.wait_for(lock, 2s, [this] { return m_outputDone; });
+        m_bufferChanged.wait_for(lock, 2s, [this] { return m_outputShown; });
     }
     if (m_exitEntry)
         m_exitEntry->leave();
@@ -358,6 +358,11 @@ void Session::handleDebuggerPiece(const QByteArray &piece)
 
 void Session::outputEnded()
 {
+    {
+        std::lock_guard lock(m_bufferMutex);
+        m_outputShown = true;
+        m_bufferChanged.notify_all();
+    }
     std::lock_guard lock(m_mutex);
     m_running = false;
     m_commandSignalled = true;

@@ -112,6 +112,7 @@ private:
     ProcessText m_buffer;
     bool m_lineReady = false;
     bool m_outputDone = false;
+    bool m_outputShown = false; // the collector wrote the program's last output
 
     // Debugger reader state (its thread only).
     QByteArray m_collected;
