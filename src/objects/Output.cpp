@@ -98,6 +98,8 @@ void CXOutput::send(const QString &text, bool withLineEnd)
         if (withLineEnd)
             appended += lineEnd;
         document->replaceText(TextRange{end, end}, appended.toUtf8());
+        if (m_panel)
+            m_panel->mirror(*document, text, withLineEnd ? OutputKind::Line : OutputKind::Text);
         return;
     }
     m_defaultOutput.output(text, withLineEnd ? OutputKind::Line : OutputKind::Text);

@@ -1,9 +1,14 @@
 #pragma once
 
+#include "platform/OutputSink.h"
+
+#include <QString>
+
 #include <memory>
 
 namespace tovan {
 
+class CSourceDoc;
 class EditorHandle;
 class OutputClickHandler;
 
@@ -24,6 +29,8 @@ public:
     virtual void activate() = 0;
     // The script that reads the panel's lines before the built-in recognition; null removes it.
     virtual void setClickHandler(std::shared_ptr<OutputClickHandler> handler) = 0;
+    // Repeats in the panel what was written to the output document, when the document's Mirror flag is on.
+    virtual void mirror(const CSourceDoc &document, const QString &text, OutputKind kind) = 0;
     // The panel's text as an editor.
     virtual std::shared_ptr<EditorHandle> editor() = 0;
 };

@@ -60,6 +60,12 @@ void ShellOutputPanel::setClickHandler(std::shared_ptr<OutputClickHandler> handl
         m_panel->view().setClickHandler(std::move(handler));
 }
 
+void ShellOutputPanel::mirror(const CSourceDoc &document, const QString &text, OutputKind kind)
+{
+    if (m_sink.defaultOutputs().mirrors(document))
+        m_sink.writeToPanel({text, kind, {}});
+}
+
 std::shared_ptr<EditorHandle> ShellOutputPanel::editor()
 {
     // A script that reads the panel sees everything written before.

@@ -20,6 +20,7 @@ public:
     bool goToError(bool next) override;
     void activate() override;
     void setClickHandler(std::shared_ptr<OutputClickHandler> handler) override;
+    void mirror(const CSourceDoc &document, const QString &text, OutputKind kind) override;
     std::shared_ptr<EditorHandle> editor() override;
 
 private:

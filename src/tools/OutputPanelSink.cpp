@@ -32,7 +32,7 @@ void OutputPanelSink::write(OutputMessage message)
         m_fallback.output(message.text, message.kind);
     if (isUiThread()) {
         if (m_queue.isEmpty())
-            m_document.append(message);
+            deliver(std::span(&message, 1));
         else
             m_queue.push(std::move(message), false);
         return;
@@ -54,7 +54,7 @@ void OutputPanelSink::appendQueued()
         const std::vector<OutputMessage> slice = m_queue.take(kSliceMessages);
         if (slice.empty())
             return;
-        m_document.append(slice);
+        deliver(slice);
     }
     // More is queued: continue in the next turn, after whatever else the loop has to do.
     if (!m_queue.isEmpty())
@@ -64,7 +64,19 @@ void OutputPanelSink::appendQueued()
 void OutputPanelSink::flush()
 {
     for (std::vector<OutputMessage> slice; !(slice = m_queue.take(kSliceMessages)).empty();)
-        m_document.append(slice);
+        deliver(slice);
+}
+
+void OutputPanelSink::writeToPanel(const OutputMessage &message)
+{
+    flush();
+    m_document.append(message);
+}
+
+void OutputPanelSink::deliver(std::span<const OutputMessage> messages)
+{
+    m_defaults.append(messages);
+    m_document.append(messages);
 }
 
 void OutputPanelSink::clear()

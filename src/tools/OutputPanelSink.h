@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/FolderOutputSink.h"
+#include "tools/DefaultOutputList.h"
 #include "tools/OutputDoc.h"
 #include "tools/OutputQueue.h"
 
@@ -31,10 +32,14 @@ public:
     void write(OutputMessage message);
 
     COutputDoc &document() { return m_document; }
+    // The output documents that take the same output as the panel.
+    DefaultOutputList &defaultOutputs() { return m_defaults; }
 
     // User-interface thread only.
     // Appends everything queued now (a script reading the count right after writing).
     void flush();
+    // Appends to the panel alone, after everything queued before it.
+    void writeToPanel(const OutputMessage &message);
     // Removes all output, including what is still queued.
     void clear();
     // A panel shows the document from now on, or no longer does.
@@ -43,10 +48,12 @@ public:
 
 private:
     void appendQueued();
+    void deliver(std::span<const OutputMessage> messages);
     void scheduleAppend();
     bool isUiThread() const;
 
     COutputDoc m_document;
+    DefaultOutputList m_defaults;
     OutputQueue m_queue;
     OutputSink &m_fallback;
     std::atomic<bool> m_panelAttached = false;

@@ -24,7 +24,10 @@
 #include "tools/ui/OutputPanel.h"
 
 #include <QFileInfo>
+#include <QMenu>
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace tovan::test {
 namespace {
@@ -248,6 +251,83 @@ TEST_F(OutputObjectTest, CopyShowsTheOutputDocumentsSelectionOrCaretLineInThePan
     ASSERT_EQ(files.activeEditor()->document().path(), scratch.file("plain.txt"));
     commands.copyAction().trigger();
     EXPECT_EQ(panelText(), "first\n");
+}
+
+// Output documents join the default outputs when their windows open: untargeted output, from any thread, reaches
+// them and the panel; Default takes one out and back (its check mark following), and a closed one is never written.
+TEST_F(OutputObjectTest, DefaultOutputDocumentsTakeUntargetedOutputUntilLeftOrClosed)
+{
+    OutputEditorCommands commands(files, sink);
+    QMenu menu;
+    commands.addTo(menu);
+    run("getOutput(dir + '/b.output', false).writeLine('b own');"
+        "getOutput(dir + '/a.output', false).writeLine('a own'); getOutput().writeLine('both');");
+    EditorWindow *a = files.activeEditor();
+    ASSERT_NE(a, nullptr);
+    CSourceDoc &b = files.documents().findOpenDocument(scratch.file("b.output"))->document();
+    std::thread([this] { sink.output(QStringLiteral("from a worker")); }).join();
+    EXPECT_EQ(panelText(), "both\nfrom a worker\n");
+    EXPECT_EQ(textOf(a->document()), "a own\nboth\nfrom a worker\n");
+    EXPECT_EQ(textOf(b), "b own\nboth\nfrom a worker\n");
+
+    emit menu.aboutToShow();
+    EXPECT_TRUE(commands.defaultAction().isEnabled());
+    EXPECT_TRUE(commands.defaultAction().isChecked());
+    commands.defaultAction().trigger();
+    emit menu.aboutToShow();
+    EXPECT_FALSE(commands.defaultAction().isChecked());
+    sink.output(QStringLiteral("not for a"));
+    EXPECT_EQ(textOf(a->document()), "a own\nboth\nfrom a worker\n");
+    commands.defaultAction().trigger();
+    emit menu.aboutToShow();
+    EXPECT_TRUE(commands.defaultAction().isChecked());
+    sink.output(QStringLiteral("a again"));
+    EXPECT_EQ(textOf(a->document()), "a own\nboth\nfrom a worker\na again\n");
+
+    delete a;
+    sink.output(QStringLiteral("after close"));
+    EXPECT_EQ(textOf(b), "b own\nboth\nfrom a worker\nnot for a\na again\nafter close\n");
+    EXPECT_EQ(panelText(), "both\nfrom a worker\nnot for a\na again\nafter close\n");
+
+    // A window that is not an output document has neither check item to offer.
+    files.openFile(scratch.write("plain.txt", "plain\n"));
+    emit menu.aboutToShow();
+    EXPECT_FALSE(commands.defaultAction().isEnabled());
+    EXPECT_FALSE(commands.mirrorAction().isEnabled());
+}
+
+// With Mirror on, what an output object writes to its output document is shown in the panel too, and only once in
+// the document even though that document is also a default output.
+TEST_F(OutputObjectTest, MirrorRepeatsAnOutputDocumentsWritesInThePanel)
+{
+    OutputEditorCommands commands(files, sink);
+    QMenu menu;
+    commands.addTo(menu);
+    run("getOutput(dir + '/m.output', false);");
+    ASSERT_NE(files.activeEditor(), nullptr);
+    const CSourceDoc &document = files.activeEditor()->document();
+    struct Case
+    {
+        bool mirror;
+        const char *panel;
+        const char *document;
+    };
+    const Case cases[] = {
+        {false, "", "x\n"},
+        {true, "x\nFile \"A.java\" Line 2: m\n", "x\nx\nFile \"A.java\" Line 2: m\n"},
+        {false, "x\nFile \"A.java\" Line 2: m\n", "x\nx\nFile \"A.java\" Line 2: m\nx\n"},
+    };
+    for (const Case &c : cases) {
+        emit menu.aboutToShow();
+        if (commands.mirrorAction().isChecked() != c.mirror)
+            commands.mirrorAction().trigger();
+        emit menu.aboutToShow();
+        EXPECT_EQ(commands.mirrorAction().isChecked(), c.mirror);
+        run(c.mirror ? "var o = getOutput(dir + '/m.output', false); o.writeLine('x'); o.writeMessage('A.java', 1, 'm');"
+                     : "getOutput(dir + '/m.output', false).writeLine('x');");
+        EXPECT_EQ(panelText(), QString::fromUtf8(c.panel)) << c.mirror;
+        EXPECT_EQ(textOf(document), QString::fromUtf8(c.document)) << c.mirror;
+    }
 }
 
 } // namespace
