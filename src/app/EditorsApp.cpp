@@ -320,14 +320,14 @@ void CEditorsApp::createMainWindow()
     m_scriptHost->globals().set(QStringLiteral("FindParameters"),
                                 ScriptValue(ScriptObjectPtr(std::make_shared<CXFindParameters>(*m_findParameters))));
     createOutputPanel();
-    // The tool scripts of the Tools folder, Stop and the trace switch.
-    (new ToolsMenu(*m_scriptEnvironment, m_mainFrame.get()))->addTo(m_mainFrame->topLevelMenu(QStringLiteral("&Tools")));
     // Run Browser for HTML documents and the switch that shows its dialogs.
     (new BrowserCommand(m_fileCommands, m_settings.htmlBrowser,
                         {*m_output, [this] { m_panelOutput->clear(); }, dynamic_cast<ScriptedPrompt *>(m_prompt.get()),
                          [this] { return static_cast<QWidget *>(m_mainFrame.get()); }},
                         m_mainFrame.get()))
         ->addTo(m_mainFrame->topLevelMenu(QStringLiteral("&Tools")));
+    // The tool scripts of the Tools folder, and last Stop and the trace switch.
+    (new ToolsMenu(*m_scriptEnvironment, m_mainFrame.get()))->addTo(m_mainFrame->topLevelMenu(QStringLiteral("&Tools")));
 }
 
 void CEditorsApp::createEditorMenus()
