@@ -130,6 +130,8 @@ class WindowedToolTest : public ToolFixture
 {
 protected:
     WindowedToolTest() { registerClasses(windowed); }
+    // As at exit: a worker still waiting for this thread is let go before the environment waits for its workers.
+    ~WindowedToolTest() override { uiThread.close(); }
 
     QObject window;
     UiThreadCall uiThread{&window};
@@ -174,6 +176,10 @@ TEST_F(WindowedToolTest, WorkersLeavingTheJobListNeverWaitForTheUserInterfaceUnd
         }
         ASSERT_TRUE(windowed.runningJobs().isEmpty()) << "round " << round;
     }
+    // A job leaves the list before its notice reaches this thread.
+    QDeadlineTimer deadline(20000);
+    while (notices.load() < 20 && !deadline.hasExpired())
+        QCoreApplication::processEvents();
     EXPECT_GE(notices.load(), 20);
 }
 
