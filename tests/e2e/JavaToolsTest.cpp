@@ -4,6 +4,7 @@
 #include "TovanProcess.h"
 #include "VirtualDisplay.h"
 #include "platform/ProcessGroupProbe.h"
+#include "support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -15,6 +16,7 @@
 #include <csignal>
 
 using tovan::test::liveProcessesInGroup;
+using tovan::test::readBytes;
 using tovan::test::TovanProcess;
 using tovan::test::VirtualDisplay;
 
@@ -160,4 +162,45 @@ TEST(JavaTools, StopEndsTheProgramAndEverythingItStarted)
     ASSERT_TRUE(tovan.waitForExit());
     EXPECT_EQ(tovan.exitCode(), 0);
     EXPECT_TRUE(tovan.prompts().isEmpty()) << tovan.prompts().join(u'\n').toStdString();
+}
+
+// javac's error line in the panel leads back to its source: Next Error (F4) puts the caret on the reported line of
+// the reported file, where a typed letter lands.
+TEST(JavaTools, NextErrorGoesToTheLineJavacReported)
+{
+    if (!haveJdk())
+        GTEST_SKIP() << "no JDK on PATH";
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    TovanProcess tovan;
+    tovan.writeBelowRoot("Tools/Test/tour.script", tourScript);
+    const QString broken = tovan.writeBelowRoot("Projects/Broken.java", brokenSource);
+    const QString hello = tovan.writeBelowRoot("Projects/Hello.java", helloSource);
+    tovan.showOn(display.name());
+    // Hello.java is the active editor when the error is followed, so the error has to open Broken.java's window.
+    tovan.start({QStringLiteral("-exec"), QStringLiteral("Test/tour.script"),
+                 QStringLiteral("-param=open=%1;Compile;open=%2").arg(broken, hello)});
+    ASSERT_TRUE(tovan.waitUntilReady()) << tovan.standardError().toStdString();
+    ASSERT_TRUE(waitForOutput(tovan, QStringLiteral("Compilation failed"))) << tovan.standardOutput().toStdString();
+
+    const QList<QStringList> steps = {
+        {"search", "--sync", "--onlyvisible", "--name", "^Tovan", "windowfocus", "--sync"},
+        {"key", "F4"},
+        {"type", "Z"},
+        {"key", "ctrl+s"},
+    };
+    for (const QStringList &step : steps) {
+        QString error;
+        ASSERT_TRUE(display.xdotool(step, &error)) << step.join(u' ').toStdString() << ": " << error.toStdString();
+    }
+    const QByteArray expected = "    public static void main(String[] args) {\nZ        System.out.println(\"never\")\n";
+    const QDeadlineTimer guard(20000);
+    QByteArray text;
+    while (!(text = readBytes(broken)).contains(expected) && !guard.hasExpired())
+        QThread::msleep(50);
+    EXPECT_TRUE(text.contains(expected)) << text.toStdString();
+    EXPECT_EQ(readBytes(hello), helloSource);
+
+    tovan.sendSignal(SIGTERM);
+    ASSERT_TRUE(tovan.waitForExit());
 }
