@@ -389,6 +389,13 @@ void CEditorsApp::createOutputPanel()
     auto *panel = new OutputPanel(*m_panelOutput, std::make_unique<EditorLocationOpener>(*m_fileCommands),
                                   m_mainFrame.get());
     panel->view().setAlwaysAutoScroll(m_preferences.alwaysAutoScrollOutput);
+    // The panel shows the output font of the colours dialog, and follows it when the user picks another.
+    const QFont uncoloured = panel->view().font();
+    const auto applyOutputFont = [view = &panel->view(), uncoloured, this] {
+        view->setFont(m_syntax->outputFont(uncoloured));
+    };
+    applyOutputFont();
+    connect(m_syntax.get(), &SyntaxSetup::changed, panel, applyOutputFont);
     m_scriptHost->setOutputPanel(*panel, *m_panelOutput);
     connectOutputContextHelp(*panel, m_scriptEnvironment->handlers());
     m_mainFrame->addDockWidget(Qt::BottomDockWidgetArea, panel);

@@ -75,5 +75,21 @@ TEST_F(SyntaxColorsDialogTest, OkTakesTheWorkingColoursAndCancelDropsThem)
     EXPECT_EQ(changes, 1);
 }
 
+// The output panel and the editors each take their own stored font.
+TEST_F(SyntaxColorsDialogTest, TheOutputFontIsItsOwnSlot)
+{
+    styles.editorFont.format.faceName = QStringLiteral("DejaVu Sans Mono");
+    styles.editorFont.format.height = 200;
+    styles.outputFont.format.faceName = QStringLiteral("DejaVu Sans Mono");
+    styles.outputFont.format.height = 280;
+    styles.outputFont.format.effects = 1;
+    const QFont fallback(QStringLiteral("DejaVu Sans Mono"), 9);
+    const QFont output = setup.outputFont(fallback);
+    EXPECT_DOUBLE_EQ(output.pointSizeF(), 14.0);
+    EXPECT_TRUE(output.bold());
+    EXPECT_DOUBLE_EQ(setup.editorFont(fallback).pointSizeF(), 10.0);
+    EXPECT_FALSE(setup.editorFont(fallback).bold());
+}
+
 } // namespace
 } // namespace tovan::test

@@ -34,7 +34,17 @@ void SyntaxSetup::setOverlay(bool show, int charOffset)
 
 QFont SyntaxSetup::editorFont(const QFont &fallback) const
 {
-    const CharacterFormat &format = m_styles.editorFont.format;
+    return fixedFont(m_styles.editorFont, fallback);
+}
+
+QFont SyntaxSetup::outputFont(const QFont &fallback) const
+{
+    return fixedFont(m_styles.outputFont, fallback);
+}
+
+QFont SyntaxSetup::fixedFont(const FontSlot &slot, const QFont &fallback)
+{
+    const CharacterFormat &format = slot.format;
     const qreal points = format.height > 0 ? format.height / 20.0 : fallback.pointSizeF();
     QFont font(format.faceName);
     font.setStyleHint(QFont::Monospace);

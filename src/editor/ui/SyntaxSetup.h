@@ -31,6 +31,8 @@ public:
 
     // The editor font of the table, or `fallback` in its size when the table's face is not a fixed-pitch font here.
     QFont editorFont(const QFont &fallback) const;
+    // The output panel's font, made the same way.
+    QFont outputFont(const QFont &fallback) const;
 
     // Tells the views that colours, fonts or switches changed.
     void notifyChanged() { emit changed(); }
@@ -44,6 +46,9 @@ signals:
     void changed();
 
 private:
+    // A fixed-pitch font from a stored slot, `fallback` when the slot names none.
+    static QFont fixedFont(const FontSlot &slot, const QFont &fallback);
+
     SyntaxStyleTable &m_styles;
     SyntaxKeywords &m_keywords;
     bool m_styleOn = true;
