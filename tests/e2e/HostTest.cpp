@@ -1,28 +1,17 @@
 #include "TovanProcess.h"
+#include "WaitUntil.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
-#include <QThread>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 
 using tovan::test::TovanProcess;
+using tovan::test::waitUntil;
 
 namespace {
-
-bool waitForPrompt(TovanProcess &tovan, const QString &start)
-{
-    const QDeadlineTimer guard(30000);
-    while (!std::any_of(tovan.prompts().cbegin(), tovan.prompts().cend(),
-                        [&](const QString &text) { return text.startsWith(start); })) {
-        if (guard.hasExpired())
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
-}
 
 // The script run with -exec: each Host member family answers into one line of results, shown at the end in one
 // message box (" # " between the results, line breaks written as \n) that the test reads from the echoed prompts.
@@ -88,7 +77,11 @@ TEST(HostEndToEnd, ExecScriptReachesEveryMemberFamily)
     tovan.setPromptAnswers({"=Ann", "yes", "=1", "=0;2", "=z;a", "=worker answer"});
     tovan.start({QStringLiteral("-exec"), QStringLiteral("host.script")});
     ASSERT_TRUE(tovan.waitUntilReady()) << tovan.standardError().toStdString();
-    ASSERT_TRUE(waitForPrompt(tovan, "values ")) << tovan.standardOutput().toStdString();
+    ASSERT_TRUE(waitUntil([&] {
+        const QStringList prompts = tovan.prompts();
+        return std::any_of(prompts.cbegin(), prompts.cend(),
+                           [](const QString &text) { return text.startsWith(QStringLiteral("values ")); });
+    })) << tovan.standardOutput().toStdString();
 
     const QStringList prompts = tovan.prompts();
     EXPECT_EQ(prompts.mid(0, 6), QStringList({"Name?", "Sure?", "Pick one", "Check", "Lines", "From a worker?"}));
@@ -111,10 +104,7 @@ TEST(HostEndToEnd, ExecScriptReachesEveryMemberFamily)
     for (int index = 0; index < expected.size(); ++index)
         EXPECT_EQ(results.value(index), expected[index]) << index;
     // The program was started detached: its file appears once it has run.
-    const QDeadlineTimer guard(30000);
-    while (!QFileInfo::exists(dir + "/touched;x") && !guard.hasExpired())
-        QThread::msleep(20);
-    EXPECT_TRUE(QFileInfo::exists(dir + "/touched;x"));
+    EXPECT_TRUE(waitUntil([&] { return QFileInfo::exists(dir + "/touched;x"); }));
     EXPECT_FALSE(tovan.standardOutput().contains(QStringLiteral("Script Error")))
         << tovan.standardOutput().toStdString();
     tovan.sendSignal(SIGTERM);

@@ -3,14 +3,12 @@
 // and Stop ending a program together with everything it started.
 #include "TovanProcess.h"
 #include "VirtualDisplay.h"
+#include "WaitUntil.h"
 #include "platform/ProcessGroupProbe.h"
 #include "support/TestSupport.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QStandardPaths>
-#include <QThread>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -19,21 +17,9 @@ using tovan::test::liveProcessesInGroup;
 using tovan::test::readBytes;
 using tovan::test::TovanProcess;
 using tovan::test::VirtualDisplay;
+using tovan::test::waitUntil;
 
 namespace {
-
-bool waitForOutput(TovanProcess &tovan, const QString &text)
-{
-    const QDeadlineTimer guard(60000);
-    while (!tovan.standardOutput().contains(text)) {
-        if (guard.hasExpired())
-            return false;
-        // The program's output is read by the event loop.
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QThread::msleep(10);
-    }
-    return true;
-}
 
 bool haveJdk()
 {
@@ -103,7 +89,7 @@ TEST(JavaTools, CompileRunWithArgumentsAndInput)
     tovan.start({QStringLiteral("-exec"), QStringLiteral("Test/tour.script"),
                  QStringLiteral("-param=open=%1;Compile;open=%2;Compile;panel;Run with arguments;Send Input").arg(broken, hello)});
     ASSERT_TRUE(tovan.waitUntilReady()) << tovan.standardError().toStdString();
-    ASSERT_TRUE(waitForOutput(tovan, QStringLiteral("Interactive Session Ended"))) << tovan.standardOutput().toStdString();
+    ASSERT_TRUE(tovan.waitForOutput(QStringLiteral("Interactive Session Ended"))) << tovan.standardOutput().toStdString();
 
     const QString output = tovan.standardOutput();
     EXPECT_TRUE(output.contains(broken + QStringLiteral(":3: error: ';' expected"))) << output.toStdString();
@@ -139,7 +125,7 @@ TEST(JavaTools, StopEndsTheProgramAndEverythingItStarted)
     tovan.showOn(display.name());
     tovan.start({QStringLiteral("-exec"), QStringLiteral("Test/tour.script"), QStringLiteral("-param=open=%1;Run").arg(endless)});
     ASSERT_TRUE(tovan.waitUntilReady()) << tovan.standardError().toStdString();
-    ASSERT_TRUE(waitForOutput(tovan, QStringLiteral("started "))) << tovan.standardOutput().toStdString();
+    ASSERT_TRUE(tovan.waitForOutput(QStringLiteral("started "))) << tovan.standardOutput().toStdString();
     const pid_t group = tovan.standardOutput().section(QStringLiteral("started "), 1).section(u'\n', 0, 0).toInt();
     ASSERT_GT(group, 0);
     ASSERT_EQ(liveProcessesInGroup(group), 2);
@@ -150,11 +136,9 @@ TEST(JavaTools, StopEndsTheProgramAndEverythingItStarted)
         {"key", "alt+t"},
         {"key", "--delay", "100", "Up", "Up", "Return"},
     };
-    for (const QStringList &step : steps) {
-        QString error;
-        ASSERT_TRUE(display.xdotool(step, &error)) << step.join(u' ').toStdString() << ": " << error.toStdString();
-    }
-    ASSERT_TRUE(waitForOutput(tovan, QStringLiteral("Interactive Session Ended"))) << tovan.standardOutput().toStdString();
+    QString error;
+    ASSERT_TRUE(display.xdotoolSteps(steps, &error)) << error.toStdString();
+    ASSERT_TRUE(tovan.waitForOutput(QStringLiteral("Interactive Session Ended"))) << tovan.standardOutput().toStdString();
     EXPECT_EQ(liveProcessesInGroup(group), 0);
 
     // Nothing runs any more, so exit asks nothing.
@@ -181,7 +165,7 @@ TEST(JavaTools, NextErrorGoesToTheLineJavacReported)
     tovan.start({QStringLiteral("-exec"), QStringLiteral("Test/tour.script"),
                  QStringLiteral("-param=open=%1;Compile;open=%2").arg(broken, hello)});
     ASSERT_TRUE(tovan.waitUntilReady()) << tovan.standardError().toStdString();
-    ASSERT_TRUE(waitForOutput(tovan, QStringLiteral("Compilation failed"))) << tovan.standardOutput().toStdString();
+    ASSERT_TRUE(tovan.waitForOutput(QStringLiteral("Compilation failed"))) << tovan.standardOutput().toStdString();
 
     const QList<QStringList> steps = {
         {"search", "--sync", "--onlyvisible", "--name", "^Tovan", "windowfocus", "--sync"},
@@ -189,16 +173,10 @@ TEST(JavaTools, NextErrorGoesToTheLineJavacReported)
         {"type", "Z"},
         {"key", "ctrl+s"},
     };
-    for (const QStringList &step : steps) {
-        QString error;
-        ASSERT_TRUE(display.xdotool(step, &error)) << step.join(u' ').toStdString() << ": " << error.toStdString();
-    }
+    QString error;
+    ASSERT_TRUE(display.xdotoolSteps(steps, &error)) << error.toStdString();
     const QByteArray expected = "    public static void main(String[] args) {\nZ        System.out.println(\"never\")\n";
-    const QDeadlineTimer guard(20000);
-    QByteArray text;
-    while (!(text = readBytes(broken)).contains(expected) && !guard.hasExpired())
-        QThread::msleep(50);
-    EXPECT_TRUE(text.contains(expected)) << text.toStdString();
+    EXPECT_TRUE(waitUntil([&] { return readBytes(broken).contains(expected); })) << readBytes(broken).toStdString();
     EXPECT_EQ(readBytes(hello), helloSource);
 
     tovan.sendSignal(SIGTERM);

@@ -1,9 +1,8 @@
 #include "TovanProcess.h"
 #include "VirtualDisplay.h"
+#include "WaitUntil.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
-#include <QThread>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -11,6 +10,7 @@
 using tovan::test::readBytes;
 using tovan::test::TovanProcess;
 using tovan::test::VirtualDisplay;
+using tovan::test::waitUntil;
 
 namespace {
 
@@ -34,17 +34,6 @@ void writeRecordingScripts(const TovanProcess &tovan)
     write("File/onCloseFile.script", "function OnNotify(editor) { alert('close ' + editor.path); }");
 }
 
-bool waitForBytes(const QString &path, const QByteArray &expected)
-{
-    const QDeadlineTimer guard(30000);
-    while (readBytes(path) != expected) {
-        if (guard.hasExpired())
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
-}
-
 } // namespace
 
 // Opening a file from the command line, typing into it, saving with Ctrl+S and closing the IDE run the event scripts
@@ -65,11 +54,9 @@ TEST(ScriptEvents, OpenSaveAndCloseFireTheirScripts)
         {"type", "--delay", "10", "new "},
         {"key", "ctrl+s"},
     };
-    for (const QStringList &step : steps) {
-        QString error;
-        ASSERT_TRUE(display.xdotool(step, &error)) << step.join(u' ').toStdString() << ": " << error.toStdString();
-    }
-    ASSERT_TRUE(waitForBytes(path, "new one\ntwo\n")) << readBytes(path).toStdString();
+    QString error;
+    ASSERT_TRUE(display.xdotoolSteps(steps, &error)) << error.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return readBytes(path) == "new one\ntwo\n"; })) << readBytes(path).toStdString();
     tovan.sendSignal(SIGTERM);
     ASSERT_TRUE(tovan.waitForExit());
     EXPECT_EQ(tovan.exitCode(), 0);

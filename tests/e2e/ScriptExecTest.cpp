@@ -124,10 +124,8 @@ TEST(ScriptExec, StopEndsAnEndlessAsynchronousScript)
         {"key", "alt+t"},
         {"key", "--delay", "100", "Up", "Up", "Return"},
     };
-    for (const QStringList &step : steps) {
-        QString error;
-        ASSERT_TRUE(display.xdotool(step, &error)) << step.join(u' ').toStdString() << ": " << error.toStdString();
-    }
+    QString error;
+    ASSERT_TRUE(display.xdotoolSteps(steps, &error)) << error.toStdString();
     ASSERT_TRUE(tovan.waitForOutput(QStringLiteral("Script terminated by user"))) << tovan.standardOutput().toStdString();
 
     exitNormally(tovan);

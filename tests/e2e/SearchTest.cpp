@@ -1,9 +1,8 @@
 #include "TovanProcess.h"
 #include "VirtualDisplay.h"
+#include "WaitUntil.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QThread>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -11,24 +10,7 @@
 using tovan::test::readBytes;
 using tovan::test::TovanProcess;
 using tovan::test::VirtualDisplay;
-
-namespace {
-
-// Waits until `ready` holds (the program acts on the keys in its own time).
-template <typename Condition>
-bool waitFor(Condition ready)
-{
-    const QDeadlineTimer guard(30000);
-    while (!ready()) {
-        if (guard.hasExpired())
-            return false;
-        QThread::msleep(20);
-        QCoreApplication::processEvents(); // lets the process object take in what the program wrote
-    }
-    return true;
-}
-
-} // namespace
+using tovan::test::waitUntil;
 
 // The Search menu's keys in the real program on a real X display: find next and previous select the matches a
 // typed letter then replaces, Replace all takes the rest, the Find dialog finds what is typed into it, and find in
@@ -50,13 +32,8 @@ TEST(Search, FindReplaceAndFindInFilesFromTheKeys)
     ASSERT_TRUE(tovan.waitUntilReady()) << tovan.standardError().toStdString();
 
     const auto run = [&](const QList<QStringList> &steps) {
-        for (const QStringList &step : steps) {
-            QString error;
-            if (!display.xdotool(step, &error)) {
-                ADD_FAILURE() << step.join(u' ').toStdString() << ": " << error.toStdString();
-                return;
-            }
-        }
+        QString error;
+        EXPECT_TRUE(display.xdotoolSteps(steps, &error)) << error.toStdString();
     };
     run({
         {"search", "--sync", "--onlyvisible", "--name", "^Tovan", "windowfocus", "--sync"},
@@ -68,7 +45,7 @@ TEST(Search, FindReplaceAndFindInFilesFromTheKeys)
         {"key", "ctrl+s"},
     });
     const QByteArray replaced = "class Sample {\n    int A = 1;\n    int other = B + pin;\n}\n";
-    EXPECT_TRUE(waitFor([&] { return readBytes(sample) == replaced; })) << readBytes(sample).toStdString();
+    EXPECT_TRUE(waitUntil([&] { return readBytes(sample) == replaced; })) << readBytes(sample).toStdString();
 
     // The Find dialog: what is typed into it is found in the editor.
     run({
@@ -83,7 +60,7 @@ TEST(Search, FindReplaceAndFindInFilesFromTheKeys)
         {"type", "C"},
         {"key", "ctrl+s"},
     });
-    EXPECT_TRUE(waitFor([&] { return readBytes(sample).contains("int C = B + pin;"); })) << readBytes(sample).toStdString();
+    EXPECT_TRUE(waitUntil([&] { return readBytes(sample).contains("int C = B + pin;"); })) << readBytes(sample).toStdString();
 
     // Find in files: one located line per matching line of the Java files, then the count.
     run({
@@ -94,7 +71,7 @@ TEST(Search, FindReplaceAndFindInFilesFromTheKeys)
         {"key", "Return"},
     });
     const QString located = QStringLiteral("File \"%1\" Line 3:     void needle() {}").arg(other);
-    EXPECT_TRUE(waitFor([&] { return tovan.standardOutput().contains(QStringLiteral("Found 1 occurrence(s)")); }))
+    EXPECT_TRUE(waitUntil([&] { return tovan.standardOutput().contains(QStringLiteral("Found 1 occurrence(s)")); }))
         << tovan.standardOutput().toStdString();
     EXPECT_TRUE(tovan.standardOutput().contains(located)) << tovan.standardOutput().toStdString();
 
@@ -105,7 +82,7 @@ TEST(Search, FindReplaceAndFindInFilesFromTheKeys)
         {"type", "Z"},
         {"key", "ctrl+s"},
     });
-    EXPECT_TRUE(waitFor([&] { return readBytes(other).contains("\nZ    void needle() {}\n"); }))
+    EXPECT_TRUE(waitUntil([&] { return readBytes(other).contains("\nZ    void needle() {}\n"); }))
         << readBytes(other).toStdString();
 
     tovan.sendSignal(SIGTERM);
@@ -136,7 +113,7 @@ function DoCommand() {
 )");
     tovan.start({QStringLiteral("-exec"), QStringLiteral("find.script")});
     ASSERT_TRUE(tovan.waitUntilReady()) << tovan.standardError().toStdString();
-    EXPECT_TRUE(waitFor([&] { return !tovan.prompts().isEmpty(); })) << tovan.standardOutput().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return !tovan.prompts().isEmpty(); })) << tovan.standardOutput().toStdString();
     EXPECT_EQ(tovan.prompts().value(0), QStringLiteral("FindParameters|stored|from script|from script,stored,older"));
 
     tovan.sendSignal(SIGTERM);

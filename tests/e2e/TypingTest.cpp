@@ -1,8 +1,7 @@
 #include "TovanProcess.h"
 #include "VirtualDisplay.h"
+#include "WaitUntil.h"
 
-#include <QDeadlineTimer>
-#include <QThread>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -10,22 +9,7 @@
 using tovan::test::readBytes;
 using tovan::test::TovanProcess;
 using tovan::test::VirtualDisplay;
-
-namespace {
-
-// Waits for the program to have written `expected` (its save runs after the key presses were delivered).
-bool waitForBytes(const QString &path, const QByteArray &expected)
-{
-    const QDeadlineTimer guard(30000);
-    while (readBytes(path) != expected) {
-        if (guard.hasExpired())
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
-}
-
-} // namespace
+using tovan::test::waitUntil;
 
 // A person's keystrokes, through a real X server into the real program: typing, a new line and Ctrl+S. The file on
 // disk is exactly the text shown, in the file's own line ends and without a final line end it never had.
@@ -39,8 +23,6 @@ TEST(Typing, KeysTypedIntoTheWindowAreSavedInTheFilesOwnFormat)
     tovan.start({path});
     ASSERT_TRUE(tovan.waitUntilReady()) << tovan.standardError().toStdString();
 
-    // One xdotool run per step: chained after a window search, xdotool would send synthetic events to that window,
-    // which the toolkit rightly ignores, and "type" takes every later argument as text.
     const QList<QStringList> steps = {
         {"search", "--sync", "--onlyvisible", "--name", "^Tovan", "windowfocus", "--sync"},
         {"type", "--delay", "10", "abc"},
@@ -48,11 +30,9 @@ TEST(Typing, KeysTypedIntoTheWindowAreSavedInTheFilesOwnFormat)
         {"type", "--delay", "10", "tail"},
         {"key", "ctrl+s"},
     };
-    for (const QStringList &step : steps) {
-        QString error;
-        ASSERT_TRUE(display.xdotool(step, &error)) << step.join(u' ').toStdString() << ": " << error.toStdString();
-    }
-    EXPECT_TRUE(waitForBytes(path, "abchello\r\nworld\r\ntail")) << readBytes(path).toStdString();
+    QString error;
+    ASSERT_TRUE(display.xdotoolSteps(steps, &error)) << error.toStdString();
+    EXPECT_TRUE(waitUntil([&] { return readBytes(path) == "abchello\r\nworld\r\ntail"; })) << readBytes(path).toStdString();
 
     tovan.sendSignal(SIGTERM);
     ASSERT_TRUE(tovan.waitForExit());

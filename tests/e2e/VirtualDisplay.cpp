@@ -52,4 +52,17 @@ bool VirtualDisplay::xdotool(const QStringList &arguments, QString *error) const
     return finished && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
 }
 
+bool VirtualDisplay::xdotoolSteps(const QList<QStringList> &steps, QString *error) const
+{
+    for (const QStringList &step : steps) {
+        QString message;
+        if (!xdotool(step, &message)) {
+            if (error)
+                *error = step.join(u' ') + QStringLiteral(": ") + message;
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace tovan::test

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -21,6 +22,10 @@ public:
 
     // Runs one xdotool command line on this display; true when it succeeded.
     bool xdotool(const QStringList &arguments, QString *error = nullptr) const;
+    // Runs the steps one xdotool run each, stopping at the first that fails; `error` then names the step. One run
+    // per step: chained after a window search, xdotool sends synthetic events to that window, which the toolkit
+    // rightly ignores, and "type" takes every later argument as text.
+    bool xdotoolSteps(const QList<QStringList> &steps, QString *error = nullptr) const;
 
 private:
     QProcess m_server;
