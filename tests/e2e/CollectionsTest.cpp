@@ -1,21 +1,19 @@
 #include "TovanProcess.h"
+#include "WaitUntil.h"
 
-#include <QDeadlineTimer>
-#include <QThread>
 #include <gtest/gtest.h>
 
 #include <csignal>
 
 using tovan::test::TovanProcess;
+using tovan::test::waitUntil;
 
 namespace {
 
 // Waits for the message box in which the script shows its results, " # " between them, and answers them.
 QStringList waitForResults(TovanProcess &tovan)
 {
-    const QDeadlineTimer guard(30000);
-    while (tovan.prompts().isEmpty() && !guard.hasExpired())
-        QThread::msleep(20);
+    waitUntil([&] { return !tovan.prompts().isEmpty(); });
     return tovan.prompts().isEmpty() ? QStringList() : tovan.prompts().last().split(QStringLiteral(" # "));
 }
 
