@@ -1,4 +1,5 @@
 // Run Browser with a real browser program: a script that records its working folder and arguments in a file.
+#include "NoFileDialogs.h"
 #include "app/DocumentTypeRegistry.h"
 #include "app/Preferences.h"
 #include "app/Profile.h"
@@ -179,18 +180,6 @@ TEST_F(BrowserCommandTest, BrowserSettingIsReadAtStartAndWrittenAtExit)
 class BrowserOverEditorsTest : public BrowserCommandTest
 {
 protected:
-    class NoChooser final : public FileChooser
-    {
-    public:
-        std::optional<OpenChoice> chooseFilesToOpen(QWidget *, const FileDialogRequest &) override { return {}; }
-        std::optional<SaveAsChoice> chooseSaveAsTarget(QWidget *, const FileDialogRequest &, const QString &,
-                                                        LineEndFormat) override
-        {
-            return {};
-        }
-        std::optional<int> chooseNewFileType(QWidget *, const QStringList &, int) override { return {}; }
-    };
-
     BrowserOverEditorsTest()
     {
         types.registerStandardTypes(nullptr);
@@ -200,7 +189,7 @@ protected:
     }
 
     ScriptedPrompt answers{{}, nullptr};
-    NoChooser chooser;
+    NoFileDialogs chooser;
     CMainFrame frame;
     DocumentTypeRegistry types{dir.file("Tools"), output};
     QString rememberedDirectory;

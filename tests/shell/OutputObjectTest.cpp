@@ -1,5 +1,6 @@
 // The Output objects scripts get from Host.getOutput(): writing to the real output panel or to an editor opened from
 // a path, clearing, counting, stepping to the errors the panel shows, and the paths that give no output object.
+#include "NoFileDialogs.h"
 #include "app/DocumentTypeRegistry.h"
 #include "app/MapFileService.h"
 #include "editor/ui/SourceEdit.h"
@@ -31,18 +32,6 @@
 
 namespace tovan::test {
 namespace {
-
-class NoChooser final : public FileChooser
-{
-public:
-    std::optional<OpenChoice> chooseFilesToOpen(QWidget *, const FileDialogRequest &) override { return {}; }
-    std::optional<SaveAsChoice> chooseSaveAsTarget(QWidget *, const FileDialogRequest &, const QString &,
-                                                    LineEndFormat) override
-    {
-        return std::nullopt;
-    }
-    std::optional<int> chooseNewFileType(QWidget *, const QStringList &, int) override { return std::nullopt; }
-};
 
 QString textOf(const CSourceDoc &document)
 {
@@ -92,7 +81,7 @@ protected:
     ScratchDir scratch;
     RecordingOutput reports;
     ScriptedPrompt prompt{{}, nullptr};
-    NoChooser chooser;
+    NoFileDialogs chooser;
     CMainFrame frame;
     DocumentTypeRegistry types{scratch.file("Tools"), reports};
     QString rememberedDirectory;

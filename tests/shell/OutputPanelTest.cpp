@@ -1,6 +1,7 @@
 // The output panel in the real main window: output written from a worker thread, the real javac's error lines
 // leading to the reported line of the reported file through F4 and a double-click, error stepping over every line
 // form with its wrap-around, files that cannot be opened, the auto-scroll rule and Clear Output.
+#include "NoFileDialogs.h"
 #include "editor_ui/KeyInput.h"
 
 #include "app/DocumentTypeRegistry.h"
@@ -27,19 +28,6 @@
 
 namespace tovan::test {
 namespace {
-
-// No file dialog is opened here.
-class NoDialogs final : public FileChooser
-{
-public:
-    std::optional<OpenChoice> chooseFilesToOpen(QWidget *, const FileDialogRequest &) override { return {}; }
-    std::optional<SaveAsChoice> chooseSaveAsTarget(QWidget *, const FileDialogRequest &, const QString &,
-                                                    LineEndFormat) override
-    {
-        return {};
-    }
-    std::optional<int> chooseNewFileType(QWidget *, const QStringList &, int) override { return {}; }
-};
 
 template <typename Condition>
 bool processEventsUntil(Condition condition)
@@ -102,7 +90,7 @@ protected:
     // The messages the loader shows, read back from where the prompt writes them.
     std::unique_ptr<std::FILE, int (*)(std::FILE *)> promptLog{std::tmpfile(), &std::fclose};
     ScriptedPrompt prompt{QStringList(), promptLog.get()};
-    NoDialogs chooser;
+    NoFileDialogs chooser;
     CMainFrame frame;
     DocumentTypeRegistry types{scratch.file("Tools"), reports};
     QString rememberedDirectory;

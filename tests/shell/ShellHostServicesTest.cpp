@@ -1,4 +1,5 @@
 // Host's editors over the real document manager and editor windows.
+#include "NoFileDialogs.h"
 #include "app/DocumentTypeRegistry.h"
 #include "app/MapFileService.h"
 #include "objects/Collections.h"
@@ -22,18 +23,6 @@
 
 namespace tovan::test {
 namespace {
-
-class NoChooser final : public FileChooser
-{
-public:
-    std::optional<OpenChoice> chooseFilesToOpen(QWidget *, const FileDialogRequest &) override { return {}; }
-    std::optional<SaveAsChoice> chooseSaveAsTarget(QWidget *, const FileDialogRequest &, const QString &,
-                                                    LineEndFormat) override
-    {
-        return std::nullopt;
-    }
-    std::optional<int> chooseNewFileType(QWidget *, const QStringList &, int) override { return std::nullopt; }
-};
 
 int liveEditorWindows()
 {
@@ -75,7 +64,7 @@ protected:
     ScratchDir scratch;
     RecordingOutput output;
     ScriptedPrompt prompt{{}, nullptr};
-    NoChooser chooser;
+    NoFileDialogs chooser;
     CMainFrame frame;
     DocumentTypeRegistry types{scratch.file("Tools"), output};
     QString rememberedDirectory;
