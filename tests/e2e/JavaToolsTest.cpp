@@ -14,6 +14,7 @@
 #include <csignal>
 
 using tovan::test::liveProcessesInGroup;
+using tovan::test::processesLeftInGroup;
 using tovan::test::readBytes;
 using tovan::test::TovanProcess;
 using tovan::test::VirtualDisplay;
@@ -139,7 +140,7 @@ TEST(JavaTools, StopEndsTheProgramAndEverythingItStarted)
     QString error;
     ASSERT_TRUE(display.xdotoolSteps(steps, &error)) << error.toStdString();
     ASSERT_TRUE(tovan.waitForOutput(QStringLiteral("Interactive Session Ended"))) << tovan.standardOutput().toStdString();
-    EXPECT_EQ(liveProcessesInGroup(group), 0);
+    EXPECT_EQ(processesLeftInGroup(group), 0);
 
     // Nothing runs any more, so exit asks nothing.
     tovan.sendSignal(SIGTERM);

@@ -78,7 +78,7 @@ public class Endless {
     EXPECT_TRUE(environment.runningJobs().stopHead());
     EXPECT_TRUE(waitForText(QStringLiteral("Interactive Session Ended")));
     EXPECT_TRUE(waitForNoJobs());
-    EXPECT_EQ(liveProcessesInGroup(group), 0);
+    EXPECT_EQ(processesLeftInGroup(group), 0);
 }
 
 TEST_F(ProcessTest, TheFirstStopAsksADebuggerToExitAndTheSecondEndsIt)

@@ -122,7 +122,7 @@ TEST_F(ToolTest, StopEndsAnAsynchronousRunsWholeGroupAndItsCallbackStillRuns)
     EXPECT_TRUE(waitForText(QStringLiteral("Process terminated")));
     EXPECT_TRUE(waitForText(QStringLiteral("callback ran")));
     EXPECT_TRUE(waitForNoJobs());
-    EXPECT_EQ(liveProcessesInGroup(group), 0);
+    EXPECT_EQ(processesLeftInGroup(group), 0);
 }
 
 // With a window: a synchronous run on its thread keeps serving events, so Stop (here from a timer) still works.
@@ -156,7 +156,7 @@ TEST_F(WindowedToolTest, ASynchronousRunOnTheUserInterfaceThreadStaysStoppable)
     EXPECT_EQ(result.value().integerPayload(), 0);
     EXPECT_GT(timerTurns, 1);
     EXPECT_TRUE(text().contains(QStringLiteral("Process terminated")));
-    EXPECT_EQ(liveProcessesInGroup(printedPid()), 0);
+    EXPECT_EQ(processesLeftInGroup(printedPid()), 0);
 }
 
 TEST_F(WindowedToolTest, WorkersLeavingTheJobListNeverWaitForTheUserInterfaceUnderALock)

@@ -123,7 +123,7 @@ TEST(ChildProcessTest, StopEndsTheWholeGroupEvenWhatIgnoresTerm)
         process->stop();
         runToEnd(*process); // the pipe ends once every holder of it is gone
         process.reset();
-        EXPECT_EQ(liveProcessesInGroup(group), 0);
+        EXPECT_EQ(processesLeftInGroup(group), 0);
     }
 }
 

@@ -6,6 +6,9 @@
 
 #include <sys/types.h>
 
+#include <chrono>
+#include <thread>
+
 namespace tovan::test {
 
 // How many processes of the group are still alive (zombies waiting to be reaped do not count), read from /proc.
@@ -26,6 +29,19 @@ inline int liveProcessesInGroup(pid_t group)
         const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
         if (fields.size() > 2 && fields[2].toInt() == group && fields[0] != "Z" && fields[0] != "X")
             ++live;
+    }
+    return live;
+}
+
+// What is left of the group after it was ended. A killed process is still listed for a moment after its pipes
+// close, so the count is read until it reaches 0 or a second has passed.
+inline int processesLeftInGroup(pid_t group)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    int live = liveProcessesInGroup(group);
+    while (live > 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        live = liveProcessesInGroup(group);
     }
     return live;
 }
