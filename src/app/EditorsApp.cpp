@@ -436,6 +436,7 @@ void CEditorsApp::runOnStartup()
     m_startupScriptStarted = true;
     const bool ran = runStartupScript(QStringLiteral("onStartup.script"));
     m_startupScriptDone = true;
+    m_fileCommands->startupScriptDone();
     if (ran)
         postStartupFinished();
 }

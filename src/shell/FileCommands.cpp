@@ -39,8 +39,13 @@ void FileCommands::addTo(QMenu &menu)
         });
         m_needEditor << action;
     };
-    menu.addAction(QStringLiteral("&New ..."), QKeySequence(Qt::CTRL | Qt::Key_N), this, [this] { fileNew(); });
-    menu.addAction(QStringLiteral("&Open..."), QKeySequence(Qt::CTRL | Qt::Key_O), this, &FileCommands::openChosenFiles);
+    // New and Open wait for the start-up script, which may define document types and chooser items.
+    m_waitForStartup << menu.addAction(QStringLiteral("&New ..."), QKeySequence(Qt::CTRL | Qt::Key_N), this,
+                                       [this] { fileNew(); });
+    m_waitForStartup << menu.addAction(QStringLiteral("&Open..."), QKeySequence(Qt::CTRL | Qt::Key_O), this,
+                                       &FileCommands::openChosenFiles);
+    for (QAction *action : std::as_const(m_waitForStartup))
+        action->setEnabled(m_startupDone);
     onActive(QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S), [this](EditorWindow &window) { save(window); });
     onActive(QStringLiteral("Save &As..."), QKeySequence(), [this](EditorWindow &window) { saveAs(window); });
     menu.addAction(QStringLiteral("Sa&ve All"), this, &FileCommands::saveAll);
@@ -52,6 +57,13 @@ void FileCommands::addTo(QMenu &menu)
             scripts->showFileTypes();
     });
     updateActions();
+}
+
+void FileCommands::startupScriptDone()
+{
+    m_startupDone = true;
+    for (QAction *action : std::as_const(m_waitForStartup))
+        action->setEnabled(true);
 }
 
 void FileCommands::updateActions()

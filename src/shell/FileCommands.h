@@ -21,6 +21,8 @@ public:
     FileCommands(DocumentManager &documents, FileChooser &chooser, QObject *parent = nullptr);
 
     void addTo(QMenu &menu);
+    // New and Open are disabled until the start-up script has run.
+    void startupScriptDone();
 
     DocumentManager &documents() { return m_documents; }
     EditorWindow *activeEditor() const { return m_documents.activeEditor(); }
@@ -60,6 +62,8 @@ private:
     DocumentManager &m_documents;
     FileChooser &m_chooser;
     QList<QAction *> m_needEditor;
+    QList<QAction *> m_waitForStartup;
+    bool m_startupDone = false;
 };
 
 } // namespace tovan

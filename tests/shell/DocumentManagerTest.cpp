@@ -237,11 +237,32 @@ TEST_F(DocumentManagerTest, TheNewDialogListsTheChoicesAndTakesADoubleClick)
     EXPECT_EQ(dialog.chosen(), 1);
 }
 
+TEST_F(DocumentManagerTest, NewAndOpenWaitForTheStartupScript)
+{
+    chooser.newFileChoice = QStringLiteral("Java file");
+    const QList<QAction *> actions = frame.topLevelMenu(QStringLiteral("&File")).actions();
+    QAction *fileNew = actions.at(0);
+    QAction *fileOpen = actions.at(1);
+    ASSERT_EQ(fileNew->text(), QStringLiteral("&New ..."));
+    ASSERT_EQ(fileOpen->text(), QStringLiteral("&Open..."));
+    fileNew->trigger();
+    fileOpen->trigger();
+    EXPECT_EQ(documents.documentCount(), 0);
+    EXPECT_TRUE(chooser.openRequests.empty());
+
+    files.startupScriptDone();
+    EXPECT_TRUE(fileNew->isEnabled());
+    EXPECT_TRUE(fileOpen->isEnabled());
+    fileNew->trigger();
+    EXPECT_EQ(documents.documentCount(), 1);
+}
+
 TEST_F(DocumentManagerTest, TheOpenDialogRemembersTheChosenFilter)
 {
     const QString path = scratch.write("src/Main.java", "class Main {}\n");
     chooser.openChoice = OpenChoice{{path}, 2};
     QMenu &fileMenu = frame.topLevelMenu(QStringLiteral("&File"));
+    files.startupScriptDone();
     fileMenu.actions().at(1)->trigger();
     ASSERT_EQ(chooser.openRequests.size(), 1u);
     const FileDialogRequest &first = chooser.openRequests.front();
