@@ -129,32 +129,18 @@ void EditorFind::select(const DocumentMatch &match)
     m_editor.setSelection(range.start, range.end);
 }
 
-std::optional<DocumentMatch> EditorFind::wrappingForward(const DocumentSearch &search, TextPosition from)
+std::optional<DocumentMatch> EditorFind::wrappingSearch(const DocumentSearch &search, Direction direction,
+                                                       TextPosition from)
 {
+    const bool forward = direction == Direction::Forward;
     const TextRange selection = m_editor.selection();
-    DocumentSearchResult result = search.forward(from);
+    DocumentSearchResult result = forward ? search.forward(from) : search.backward(from);
     bool tooComplex = result.tooComplex;
     if (!result.match) {
-        report(passedEndText());
-        result = search.forward({0, 0});
+        report(forward ? passedEndText() : passedStartText());
+        result = forward ? search.forward({0, 0}) : search.backwardFromEnd();
         tooComplex |= result.tooComplex;
-        if (result.match && sameRange(result.match->range(), selection))
-            result.match.reset();
-    }
-    if (!result.match)
-        reportNoMatch(tooComplex);
-    return result.match;
-}
-
-std::optional<DocumentMatch> EditorFind::wrappingBackward(const DocumentSearch &search, TextPosition before)
-{
-    const TextRange selection = m_editor.selection();
-    DocumentSearchResult result = search.backward(before);
-    bool tooComplex = result.tooComplex;
-    if (!result.match) {
-        report(passedStartText());
-        result = search.backwardFromEnd();
-        tooComplex |= result.tooComplex;
+        // Coming round to the selection itself is no new match.
         if (result.match && sameRange(result.match->range(), selection))
             result.match.reset();
     }
@@ -179,7 +165,7 @@ bool EditorFind::findNext(const FindParameters &parameters)
             && here.length() == 0)
             from = stepPast(from);
     }
-    const std::optional<DocumentMatch> match = wrappingForward(search, from);
+    const std::optional<DocumentMatch> match = wrappingSearch(search, Direction::Forward, from);
     if (match)
         select(*match);
     return bool(match);
@@ -191,7 +177,7 @@ bool EditorFind::findPrevious(const FindParameters &parameters)
     if (!matcher)
         return false;
     const DocumentSearch search(m_editor.lines(), *matcher);
-    const std::optional<DocumentMatch> match = wrappingBackward(search, m_editor.selection().start);
+    const std::optional<DocumentMatch> match = wrappingSearch(search, Direction::Backward, m_editor.selection().start);
     if (match)
         select(*match);
     return bool(match);
@@ -210,7 +196,7 @@ bool EditorFind::replaceNext(const FindParameters &parameters)
                                      && selection.start == selection.end
                                      && m_lastReplacement->changeCount == m_editor.history().changeCount();
     const std::optional<DocumentMatch> match =
-        wrappingForward(search, afterOwnReplacement ? stepPast(selection.start) : selection.start);
+        wrappingSearch(search, Direction::Forward, afterOwnReplacement ? stepPast(selection.start) : selection.start);
     m_lastReplacement.reset();
     if (!match)
         return false;

@@ -42,8 +42,9 @@ private:
     // The compiled find text, or null after reporting why there is none.
     const TextMatcher *matcherFor(const FindParameters &parameters);
     bool refusesEdit();
-    std::optional<DocumentMatch> wrappingForward(const DocumentSearch &search, TextPosition from);
-    std::optional<DocumentMatch> wrappingBackward(const DocumentSearch &search, TextPosition before);
+    enum class Direction { Forward, Backward };
+    // Searches from `from` in the direction, wrapping once at the document's end (or start).
+    std::optional<DocumentMatch> wrappingSearch(const DocumentSearch &search, Direction direction, TextPosition from);
     void reportNoMatch(bool tooComplex);
     void select(const DocumentMatch &match);
     void report(const QString &status);
