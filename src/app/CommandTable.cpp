@@ -31,7 +31,7 @@ ScriptResult<int> CommandTable::add(const QString &name, ScriptObjectPtr command
         m_numberByName.remove(previous->second.name);
     m_byNumber[number] = Entry{number, name, std::move(command)};
     m_numberByName.insert(name, number);
-    m_acceleratorsDirty = true;
+    markAcceleratorsDirty();
     return number;
 }
 
@@ -51,6 +51,7 @@ void CommandTable::release()
 {
     m_byNumber.clear();
     m_numberByName.clear();
+    markAcceleratorsDirty();
 }
 
 } // namespace tovan

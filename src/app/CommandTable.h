@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <map>
+#include <memory>
 
 namespace tovan {
 
@@ -52,9 +53,11 @@ public:
     const std::map<int, Entry> &entries() const { return m_byNumber; }
 
     // The key bindings must be rebuilt before their next use.
-    bool acceleratorsDirty() const { return m_acceleratorsDirty; }
-    void markAcceleratorsDirty() { m_acceleratorsDirty = true; }
-    void acceleratorsRebuilt() { m_acceleratorsDirty = false; }
+    bool acceleratorsDirty() const { return *m_acceleratorsDirty; }
+    void markAcceleratorsDirty() { *m_acceleratorsDirty = true; }
+    void acceleratorsRebuilt() { *m_acceleratorsDirty = false; }
+    // A filed command whose key changes sets this; a command may outlive its table, so it holds it weakly.
+    std::weak_ptr<bool> acceleratorsDirtyFlag() const { return m_acceleratorsDirty; }
 
     // Lets go of every command (exit, before the script engines close).
     void release();
@@ -65,7 +68,7 @@ private:
     int m_nextNumber;
     std::map<int, Entry> m_byNumber;
     QHash<QString, int> m_numberByName;
-    bool m_acceleratorsDirty = true;
+    std::shared_ptr<bool> m_acceleratorsDirty = std::make_shared<bool>(true);
 };
 
 } // namespace tovan

@@ -18,6 +18,7 @@ const QString allFilesPattern = QStringLiteral("*");
 const QString allFilesExtension = QStringLiteral(".*");
 const QString sourceDoc = QStringLiteral("CSourceDoc");
 const QString genericEdit = QStringLiteral("CGenericEdit");
+const QString mainWindowFileType = QStringLiteral(".main");
 
 DocumentTypeDescription builtIn(int resource, const char *documentName, const char *filterName, const char *extension,
                                 const char *documentClass, const char *editorClass, bool creationScript,
@@ -297,11 +298,30 @@ void DocumentTypeRegistry::filterChosen(const FileFilter &filter)
                                                                                   : allFilesExtension;
 }
 
+CommandTable *DocumentTypeRegistry::commandsFor(const QString &fileType)
+{
+    if (fileType == mainWindowFileType || fileType == mainWindowFileType.mid(1))
+        return &m_mainWindowCommands;
+    CEditorMultiDocTemplate *type = typeForExtension(fileType);
+    return type ? &type->commands() : nullptr;
+}
+
+void DocumentTypeRegistry::markAcceleratorsDirty(const QString &fileType)
+{
+    if (CommandTable *table = commandsFor(fileType)) {
+        table->markAcceleratorsDirty();
+        return;
+    }
+    for (const auto &type : m_types)
+        type->commands().markAcceleratorsDirty();
+}
+
 void DocumentTypeRegistry::releaseScriptObjects()
 {
     for (const auto *list : {&m_types, &m_chooserItems})
         for (const auto &type : *list)
             type->commands().release();
+    m_mainWindowCommands.release();
 }
 
 } // namespace tovan

@@ -100,7 +100,17 @@ public:
     // An open dialog closed with this entry chosen: the default extension follows it.
     void filterChosen(const FileFilter &filter);
 
-    // Exit: every type lets go of its script commands.
+    // The script commands of the main window, filed here beside the types' so that one place answers for every
+    // file type a script names.
+    CommandTable &mainWindowCommands() { return m_mainWindowCommands; }
+    // The commands of ".main" (the main window) or of the type that takes the extension natively ("." added
+    // when missing); none for any other text.
+    CommandTable *commandsFor(const QString &fileType);
+    // Application.updateAccelerators: the key bindings of ".main", of the type that takes the extension, or of
+    // every type when none takes it, are rebuilt before their next use.
+    void markAcceleratorsDirty(const QString &fileType);
+
+    // Exit: every type and the main window let go of their script commands.
     void releaseScriptObjects();
 
 private:
@@ -112,6 +122,7 @@ private:
     std::vector<std::unique_ptr<CEditorMultiDocTemplate>> m_types;
     std::vector<std::unique_ptr<CEditorMultiDocTemplate>> m_chooserItems;
     QString m_defaultExtension = QStringLiteral(".*");
+    CommandTable m_mainWindowCommands{mainWindowCommandNumbers, QStringLiteral("the main window")};
 };
 
 } // namespace tovan

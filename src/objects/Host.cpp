@@ -1,6 +1,8 @@
 #include "Host.h"
 
 #include "app/MapFileService.h"
+#include "objects/CmdUI.h"
+#include "objects/Command.h"
 #include "objects/Editor.h"
 #include "objects/File.h"
 #include "objects/FindObjects.h"
@@ -332,6 +334,22 @@ std::optional<QString> resolveScript(const QString &name, const QString &toolsPa
 }
 
 } // namespace
+
+std::optional<QString> CXHost::scriptPathFor(const QString &name, const QString &toolsPath)
+{
+    QString tried;
+    return resolveScript(name, toolsPath, tried);
+}
+
+ScriptValue CXHost::newCommand(const QString &path, const QString &description, const QString &toolTip,
+                               bool runAsync, const ScriptValue &cookie) const
+{
+    const std::optional<QString> script = scriptPathFor(path, environment().toolsPath());
+    if (!script)
+        return {};
+    return ScriptValue(
+        ScriptObjectPtr(std::make_shared<CXCommand>(*script, *script, description, toolTip, runAsync, cookie)));
+}
 
 ScriptResult<bool> CXHost::run(const QString &script, bool async)
 {
@@ -732,6 +750,8 @@ void CXHost::registerClasses(ScriptEnvironment &environment)
     environment.classes().add<CXTool>(CXTool::scriptClass());
     environment.classes().add<CXProcess>(CXProcess::scriptClass());
     environment.classes().add<CXOutput>(CXOutput::scriptClass());
+    environment.classes().add<CXCommand>(CXCommand::scriptClass());
+    environment.classes().add<CXCmdUI>(CXCmdUI::scriptClass());
 }
 
 const ScriptClass &CXHost::scriptClass()
@@ -884,6 +904,9 @@ const ScriptClass &CXHost::scriptClass()
             return ScriptValue(ScriptObjectPtr(std::make_shared<CXProcess>(host.environment())));
         }),
         member("getOutput", &H::getOutput, OptionalString{}, OptionalBool{true}),
+        // A fifth argument, when given, is the value the command's DoCommand receives as its command data.
+        member("newCommand", &H::newCommand, OptionalString{}, OptionalString{}, OptionalString{}, OptionalBool{false},
+               Value{}),
         member("newPackage", &H::newPackage, RequiredString{}, RequiredString{}, OptionalString{}, OptionalString{},
                OptionalString{}),
         member("createObject", [](H &, const ScriptValue &) { return ScriptValue(); }, Value{}),

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace tovan {
 
@@ -70,6 +71,10 @@ public:
 
     // Scripts and map files.
     ScriptResult<bool> run(const QString &script, bool async);
+    // The script file a name stands for, found as run() finds it; none when it names no ".script" file.
+    static std::optional<QString> scriptPathFor(const QString &name, const QString &toolsPath);
+    ScriptValue newCommand(const QString &path, const QString &description, const QString &toolTip, bool runAsync,
+                           const ScriptValue &cookie) const;
     ScriptValue getScriptObject(const QString &path, bool warn);
     ScriptResult<ScriptValue> getMapFile(const QString &name, bool create, bool empty);
     ScriptResult<ScriptValue> getMapFileValue(const QString &name, const QString &key, const ScriptValue &defaultValue);

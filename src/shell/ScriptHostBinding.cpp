@@ -1,11 +1,14 @@
 #include "ScriptHostBinding.h"
 
+#include "objects/Application.h"
 #include "objects/Editor.h"
 #include "objects/Host.h"
 #include "objects/OpenIndexFiles.h"
 #include "objects/ValueMap.h"
 #include "platform/ScriptedPrompt.h"
 #include "scripting/ScriptEnvironment.h"
+#include "shell/DocumentManager.h"
+#include "shell/FileCommands.h"
 #include "shell/ShellHostDialogs.h"
 #include "shell/ShellHostServices.h"
 #include "shell/ShellOutputPanel.h"
@@ -21,6 +24,9 @@ ScriptHostBinding::ScriptHostBinding(Parts parts)
 {
     ScriptEnvironment &environment = parts.environment;
     CXHost::registerClasses(environment);
+    environment.classes().add<CXApplication>(CXApplication::scriptClass());
+    environment.setSharedObject(SharedItem::Application,
+                                std::make_shared<CXApplication>(environment, parts.files.documents().types()));
     environment.setHostFactory([&environment, this, &mapFiles = parts.mapFiles](CXScript &owner) {
         return std::make_shared<CXHost>(
             owner, HostContext{environment, m_globals, &mapFiles, m_indexFiles.get(), m_services.get(), m_dialogs.get(),
