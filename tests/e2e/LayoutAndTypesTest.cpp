@@ -8,22 +8,11 @@
 
 #include <csignal>
 
+using tovan::test::profileValue;
 using tovan::test::readBytes;
 using tovan::test::TovanProcess;
 
 namespace {
-
-QString profileValue(const QByteArray &profile, const QByteArray &section, const QByteArray &key)
-{
-    QByteArray current;
-    for (const QByteArray &line : profile.split('\n')) {
-        if (line.startsWith('['))
-            current = line.mid(1, line.size() - 2);
-        else if (current == section && line.startsWith(key + '='))
-            return QString::fromUtf8(line.mid(key.size() + 1)).trimmed();
-    }
-    return QStringLiteral("<missing>");
-}
 
 // A main window with the program's output dock, to make and to read the stored layout.
 struct LayoutProbe

@@ -7,24 +7,9 @@
 
 #include <csignal>
 
+using tovan::test::profileValue;
 using tovan::test::readBytes;
 using tovan::test::TovanProcess;
-
-namespace {
-
-QString profileValue(const QByteArray &profile, const QByteArray &section, const QByteArray &key)
-{
-    QByteArray current;
-    for (const QByteArray &line : profile.split('\n')) {
-        if (line.startsWith('['))
-            current = line.mid(1, line.size() - 2);
-        else if (current == section && line.startsWith(key + '='))
-            return QString::fromUtf8(line.mid(key.size() + 1));
-    }
-    return QStringLiteral("<missing>");
-}
-
-} // namespace
 
 TEST(StartupExit, ReadsTheConfigurationAndWritesTheKeptSettingsAtExit)
 {

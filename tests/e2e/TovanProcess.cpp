@@ -157,4 +157,16 @@ void TovanProcess::readAvailable()
     m_stderr += m_process.readAllStandardError();
 }
 
+QString profileValue(const QByteArray &profile, const QByteArray &section, const QByteArray &key)
+{
+    QByteArray current;
+    for (const QByteArray &line : profile.split('\n')) {
+        if (line.startsWith('['))
+            current = line.mid(1, line.size() - 2);
+        else if (current == section && line.startsWith(key + '='))
+            return QString::fromUtf8(line.mid(key.size() + 1)).trimmed();
+    }
+    return QStringLiteral("<missing>");
+}
+
 } // namespace tovan::test

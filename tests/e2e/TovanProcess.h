@@ -59,4 +59,7 @@ private:
     QByteArray m_stderr;
 };
 
+// The value of `key` in `section` of a profile's text, trimmed; "<missing>" when the profile has none.
+QString profileValue(const QByteArray &profile, const QByteArray &section, const QByteArray &key);
+
 } // namespace tovan::test
