@@ -26,6 +26,7 @@
 #include "search/FindParameters.h"
 #include "shell/EditCommands.h"
 #include "shell/EditorLocationOpener.h"
+#include "shell/ErrorStepTarget.h"
 #include "shell/FileChooser.h"
 #include "shell/DocumentManager.h"
 #include "shell/FileCommands.h"
@@ -39,9 +40,10 @@
 #include "shell/MessageBoxPrompt.h"
 #include "shell/OutputContextHelp.h"
 #include "shell/OutputEditorCommands.h"
+#include "shell/OutputEditorViews.h"
 #include "shell/ScriptHostBinding.h"
 #include "tools/OutputPanelSink.h"
-#include "tools/ui/OutputEdit.h"
+#include "tools/ui/OutputEditPanel.h"
 #include "tools/ui/OutputPanel.h"
 
 #include <QAbstractEventDispatcher>
@@ -341,8 +343,10 @@ void CEditorsApp::createEditorMenus()
     options.saveConversion = m_settings.saveConversion;
     options.badCharacterCode = char(m_settings.badCharacter);
     options.preferences = m_preferences;
-    const EditorSetup setup{services, options, m_settings.maxCaptionAbbreviatedNameLength,
-                            m_preferences.showLineNumbers, m_settings.autoExtendedScrollSpeed};
+    EditorSetup setup{services, options, m_settings.maxCaptionAbbreviatedNameLength,
+                      m_preferences.showLineNumbers, m_settings.autoExtendedScrollSpeed};
+    setup.outputView = outputEditorViews([this]() -> FileCommands & { return *m_fileCommands; }, m_syntax.get(),
+                                         m_scriptEnvironment->handlers());
 
     m_fileChooser = std::make_unique<FileDialogChooser>();
     m_documents = new DocumentManager(*m_documentTypes, m_mainFrame->mdiArea(), setup,
@@ -367,11 +371,13 @@ void CEditorsApp::createEditorMenus()
     m_searchCommands->setClearOutput([this] { m_panelOutput->clear(); });
     connect(&m_mainFrame->mdiArea(), &QMdiArea::subWindowActivated, m_searchCommands,
             [this] { m_searchCommands->watch(m_fileCommands->activeView()); });
-    // Every editor view colours with the process's styles from the moment its window first comes forward.
+    // Every editor view colours with the process's styles from the moment its window first comes forward; output
+    // documents keep the output font, as the panel does.
     connect(&m_mainFrame->mdiArea(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *window) {
         if (window)
             for (CSourceEdit *view : window->findChildren<CSourceEdit *>())
-                view->setSyntax(m_syntax.get());
+                if (!qobject_cast<COutputEdit *>(view))
+                    view->setSyntax(m_syntax.get());
     });
     m_mainFrame->topLevelMenu(QStringLiteral("&View"))
         .addAction(QStringLiteral("Syntax &Colors..."), this, &CEditorsApp::showSyntaxColors);
@@ -390,12 +396,9 @@ void CEditorsApp::createOutputPanel()
                                   m_mainFrame.get());
     panel->view().setAlwaysAutoScroll(m_preferences.alwaysAutoScrollOutput);
     // The panel shows the output font of the colours dialog, and follows it when the user picks another.
-    const QFont uncoloured = panel->view().font();
-    const auto applyOutputFont = [view = &panel->view(), uncoloured, this] {
-        view->setFont(m_syntax->outputFont(uncoloured));
-    };
-    applyOutputFont();
-    connect(m_syntax.get(), &SyntaxSetup::changed, panel, applyOutputFont);
+    panel->view().followOutputFont(*m_syntax);
+    // Next Error and Previous Error step in the active output document or the output editor last led from.
+    new ErrorStepTarget(*m_documents, *panel);
     m_scriptHost->setOutputPanel(*panel, *m_panelOutput);
     connectOutputContextHelp(*panel, m_scriptEnvironment->handlers());
     m_mainFrame->addDockWidget(Qt::BottomDockWidgetArea, panel);

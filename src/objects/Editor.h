@@ -9,6 +9,7 @@
 namespace tovan {
 
 class CSourceDoc;
+class OutputEditorControl;
 class ScriptClass;
 
 // How an Editor object reaches its document. The shell's implementation follows an editor window (the document is
@@ -20,6 +21,8 @@ public:
     // Null once the window is gone. Used on the user-interface thread only.
     virtual CSourceDoc *document() const = 0;
     virtual bool isVisible() const = 0;
+    // The output editor showing the document; null when its view is not one, or the window is gone.
+    virtual OutputEditorControl *outputEditor() { return nullptr; }
 };
 
 // The script object of an editor: its document's name, path and lines. Every member runs on the user-interface

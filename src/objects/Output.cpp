@@ -71,6 +71,11 @@ QString CXOutput::normalisedLineEnds(const QString &text)
     return result;
 }
 
+OutputEditorControl *CXOutput::outputEditor() const
+{
+    return m_editor ? m_editor->outputEditor() : m_panel;
+}
+
 CSourceDoc *CXOutput::outputDocument() const
 {
     if (!m_editor)
@@ -126,6 +131,8 @@ void CXOutput::clear()
 {
     if (m_editor) {
         m_clickHandler.clear();
+        if (OutputEditorControl *editor = m_editor->outputEditor())
+            editor->setClickHandler(nullptr);
         if (CSourceDoc *document = m_editor->document()) {
             const LineStore &lines = document->lines();
             const int last = lines.lineCount() - 1;
@@ -149,10 +156,8 @@ bool CXOutput::setOnClickHandler(const QString &rawPath)
             return false;
     }
     m_clickHandler = found;
-    // Output documents are shown in plain editor windows, which do not step through lines: only the panel reads
-    // its lines through the script.
-    if (!m_editor && m_panel)
-        m_panel->setClickHandler(found.isEmpty() ? nullptr : std::make_shared<ScriptClickHandler>(m_handlers, found));
+    if (OutputEditorControl *editor = outputEditor())
+        editor->setClickHandler(found.isEmpty() ? nullptr : std::make_shared<ScriptClickHandler>(m_handlers, found));
     return true;
 }
 
@@ -166,13 +171,14 @@ ScriptValue CXOutput::getEditor() const
 
 void CXOutput::setActive()
 {
-    if (!m_editor && m_panel)
-        m_panel->activate();
+    if (OutputEditorControl *editor = outputEditor())
+        editor->activate();
 }
 
 bool CXOutput::goToError(bool next)
 {
-    return !m_editor && m_panel && m_panel->goToError(next);
+    OutputEditorControl *editor = outputEditor();
+    return editor && editor->goToError(next);
 }
 
 } // namespace tovan

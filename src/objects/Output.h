@@ -10,14 +10,15 @@ namespace tovan {
 
 class CSourceDoc;
 class EditorHandle;
+class OutputEditorControl;
 class OutputPanelControl;
 class OutputSink;
 class ScriptClass;
 class ScriptHandlerCache;
 
 // The script object that writes output (`Host.getOutput()`): to the output panel (and the default outputs), or to
-// the editor it is bound to. An editor that is not an output editor is not written to; its writes go to the panel.
-// Everything except the writes to the panel runs on the user-interface thread.
+// the editor it is bound to. An editor that is not an output editor is not written to; its writes go to the default
+// outputs. Everything except the writes to the panel runs on the user-interface thread.
 class CXOutput final : public ScriptObject
 {
 public:
@@ -48,6 +49,9 @@ public:
     static QString normalisedLineEnds(const QString &text);
 
 private:
+    // The output editor the object steps, activates and sets the click handler in: the bound editor when it is one,
+    // else nothing; the panel when unbound.
+    OutputEditorControl *outputEditor() const;
     // The bound editor's document when it is an output editor's.
     CSourceDoc *outputDocument() const;
     void send(const QString &text, bool lineEnd);

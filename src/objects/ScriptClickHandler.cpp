@@ -24,10 +24,13 @@ OutputClickHandler::Answer ScriptClickHandler::onClick(const QString &lineText)
         return answer;
     const std::optional<QString> file = ScriptArguments::toText(association->key());
     const std::optional<int> line = ScriptArguments::toInt(association->value());
-    if (!file || file->isEmpty() || !line || *line < 0)
+    if (!file || file->isEmpty() || !line)
         return answer;
-    // Line 0 stands for the first line, as the go-to-line command takes it.
-    answer.location = SourceLocation{QString(*file).replace(u'\\', u'/'), std::max(*line, 1)};
+    answer.location = SourceLocation{QString(*file).replace(u'\\', u'/'), std::nullopt};
+    // A negative line opens the file without moving in it; line 0 stands for the first line, as going to a line
+    // takes it.
+    if (*line >= 0)
+        answer.location->line = std::max(*line, 1);
     return answer;
 }
 

@@ -1,6 +1,6 @@
 #include "EditorWindow.h"
 
-#include "editor/ui/SourceEdit.h"
+#include "tools/ui/OutputEdit.h"
 
 #include <QCloseEvent>
 
@@ -16,6 +16,22 @@ std::unique_ptr<CSourceDoc> makeDocument(int maxCaptionLength, const DocumentTyp
     return document;
 }
 
+CSourceEdit *makeView(const EditorSetup &setup, CSourceDoc &document, QWidget *parent)
+{
+    if (setup.outputView && document.editorClass() == QLatin1StringView("COutputEdit"))
+        return setup.outputView(document, parent);
+    return new CSourceEdit(document, parent);
+}
+
+// What a minimised window shows: the file name of the caption without its extension (a modified mark goes with
+// the extension).
+QString minimisedCaption(const QString &caption)
+{
+    const QString name = caption.mid(caption.lastIndexOf(u'/') + 1);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot > 0 ? name.left(dot) : name;
+}
+
 } // namespace
 
 EditorWindow::EditorWindow(const EditorSetup &setup, const QString &title, const DocumentTypeNames &type,
@@ -23,7 +39,7 @@ EditorWindow::EditorWindow(const EditorSetup &setup, const QString &title, const
     : QMdiSubWindow(parent)
     , m_document(makeDocument(setup.maxCaptionLength, type))
     , m_file(*m_document, setup.services, setup.options)
-    , m_view(new CSourceEdit(*m_document, this))
+    , m_view(makeView(setup, *m_document, this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     m_document->setTitle(title);
@@ -33,8 +49,8 @@ EditorWindow::EditorWindow(const EditorSetup &setup, const QString &title, const
     m_view->controller().setCompletionSearch(&m_completionSearch);
     setWidget(m_view);
     setFocusProxy(m_view);
-    setWindowTitle(m_document->caption());
-    connect(m_document.get(), &CEditorsDoc::captionChanged, this, &QWidget::setWindowTitle);
+    showCaption();
+    connect(m_document.get(), &CEditorsDoc::captionChanged, this, &EditorWindow::showCaption);
     // A refused edit of a read-only document is the read-only event's to answer.
     connect(m_view, &CSourceEdit::readOnlyEditAttempted, this, [this] { m_file.mayEdit(); });
 }
@@ -55,6 +71,19 @@ void EditorWindow::showEvent(QShowEvent *event)
     QMdiSubWindow::showEvent(event);
     m_shown = true;
     m_file.setEditorVisible(true);
+}
+
+void EditorWindow::changeEvent(QEvent *event)
+{
+    QMdiSubWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        showCaption();
+}
+
+void EditorWindow::showCaption()
+{
+    const QString &caption = m_document->caption();
+    setWindowTitle(isMinimized() ? minimisedCaption(caption) : caption);
 }
 
 void EditorWindow::closeAnswered()

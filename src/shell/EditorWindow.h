@@ -10,7 +10,11 @@
 
 namespace tovan {
 
+class COutputEdit;
 class CSourceEdit;
+
+// Makes the view of an output document inside its window.
+using OutputViewMaker = std::function<COutputEdit *(CSourceDoc &document, QWidget *parent)>;
 
 // What every editor window is made with: the settings of loading, saving and showing text.
 struct EditorSetup
@@ -20,10 +24,13 @@ struct EditorSetup
     int maxCaptionLength = 48;   // MaxCaptionAbbreviatedNameLength
     bool showLineNumbers = false;
     int autoScrollSpeed = 1;
+    // For the documents whose type's editor class is "COutputEdit"; without it they get plain source views.
+    OutputViewMaker outputView;
 };
 
-// An editor window of the main window's document area: a text document, the file behind it and a view of it.
-// Its title is the document's caption, which carries the modified mark.
+// An editor window of the main window's document area: a text document, the file behind it and a view of it (an
+// output editor for output documents). Its title is the document's caption, which carries the modified mark; while
+// the window is minimised, only the caption's file name without its extension.
 class EditorWindow : public QMdiSubWindow
 {
     Q_OBJECT
@@ -51,8 +58,11 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    void showCaption();
+
     std::unique_ptr<CSourceDoc> m_document;
     DocumentFile m_file;
     WordPrefixSearch m_completionSearch;

@@ -3,7 +3,9 @@
 #include "app/DocumentTypeRegistry.h"
 #include "objects/Editor.h"
 #include "objects/HostDialogs.h"
+#include "objects/OutputEditorControl.h"
 #include "shell/FileCommands.h"
+#include "tools/ui/OutputEdit.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -14,39 +16,66 @@ namespace tovan {
 
 namespace {
 
-// An editor window of the document area, followed until it closes.
-class WindowEditor final : public EditorHandle
+// An editor window's document, and its view when that is an output editor, as long as the window lasts.
+class WindowHandle : public EditorHandle, protected OutputEditorControl
 {
 public:
-    explicit WindowEditor(EditorWindow *window) : m_window(window) {}
+    explicit WindowHandle(EditorWindow *window) : m_window(window) {}
     CSourceDoc *document() const override { return m_window ? &m_window->document() : nullptr; }
-    bool isVisible() const override { return m_window && m_window->isVisible(); }
+    OutputEditorControl *outputEditor() override { return outputView() ? this : nullptr; }
 
-private:
+protected:
+    bool goToError(bool next) override
+    {
+        return outputView()->goToError(next ? ErrorNavigator::Direction::Next : ErrorNavigator::Direction::Previous);
+    }
+    void setClickHandler(std::shared_ptr<OutputClickHandler> handler) override
+    {
+        outputView()->setClickHandler(std::move(handler));
+    }
+    COutputEdit *outputView() const { return m_window ? qobject_cast<COutputEdit *>(&m_window->view()) : nullptr; }
+
     QPointer<EditorWindow> m_window;
 };
 
-// A window-less editor that only scripts hold: it goes with its last holder.
-class HiddenEditor final : public EditorHandle
+// An editor window of the document area, followed until it closes.
+class WindowEditor final : public WindowHandle
 {
 public:
-    explicit HiddenEditor(EditorWindow *window) : m_window(window) {}
+    WindowEditor(EditorWindow *window, DocumentManager &documents) : WindowHandle(window), m_documents(documents) {}
+    bool isVisible() const override { return m_window && m_window->isVisible(); }
+
+private:
+    void activate() override
+    {
+        m_documents.activate(*m_window);
+        m_window->view().setFocus();
+    }
+
+    DocumentManager &m_documents;
+};
+
+// A window-less editor that only scripts hold: it goes with its last holder.
+class HiddenEditor final : public WindowHandle
+{
+public:
+    using WindowHandle::WindowHandle;
     // The last holder may let go on a worker thread; the window is deleted on its own thread.
     ~HiddenEditor() override
     {
         if (m_window)
             m_window->deleteLater();
     }
-    CSourceDoc *document() const override { return m_window ? &m_window->document() : nullptr; }
     bool isVisible() const override { return false; }
 
 private:
-    QPointer<EditorWindow> m_window;
+    // It has no place on the screen to come forward to.
+    void activate() override {}
 };
 
-std::shared_ptr<EditorHandle> handleOf(EditorWindow *window)
+std::shared_ptr<EditorHandle> handleOf(EditorWindow *window, DocumentManager &documents)
 {
-    return window ? std::make_shared<WindowEditor>(window) : nullptr;
+    return window ? std::make_shared<WindowEditor>(window, documents) : nullptr;
 }
 
 CEditorMultiDocTemplate *typeFor(DocumentTypeRegistry &types, const QString &extension)
@@ -70,7 +99,7 @@ ShellHostServices::ShellHostServices(FileCommands &files, MapFileService &mapFil
 
 std::shared_ptr<EditorHandle> ShellHostServices::activeEditor()
 {
-    return handleOf(m_files.activeEditor());
+    return handleOf(m_files.activeEditor(), m_files.documents());
 }
 
 QList<std::shared_ptr<EditorHandle>> ShellHostServices::visibleEditors()
@@ -78,19 +107,19 @@ QList<std::shared_ptr<EditorHandle>> ShellHostServices::visibleEditors()
     QList<std::shared_ptr<EditorHandle>> editors;
     for (EditorWindow *window : m_files.editorWindows())
         if (window->isVisible())
-            editors << handleOf(window);
+            editors << handleOf(window, m_files.documents());
     return editors;
 }
 
 std::shared_ptr<EditorHandle> ShellHostServices::openEditor(const QString &path, bool show)
 {
-    return handleOf(m_files.documents().openDocument(path, show));
+    return handleOf(m_files.documents().openDocument(path, show), m_files.documents());
 }
 
 std::shared_ptr<EditorHandle> ShellHostServices::newEditor(const QString &extension, bool show)
 {
     CEditorMultiDocTemplate *type = typeFor(m_files.documents().types(), extension);
-    return type ? handleOf(m_files.documents().newDocument(*type, show)) : nullptr;
+    return type ? handleOf(m_files.documents().newDocument(*type, show), m_files.documents()) : nullptr;
 }
 
 std::shared_ptr<EditorHandle> ShellHostServices::hiddenEditor(const QString &extension, const QByteArray &text)
@@ -111,7 +140,7 @@ std::shared_ptr<EditorHandle> ShellHostServices::editorFor(CSourceDoc &document)
     // Event scripts of a file being opened run before its window joins the document area.
     for (QWidget *widget : QApplication::allWidgets())
         if (auto *window = qobject_cast<EditorWindow *>(widget); window && &window->document() == &document)
-            return handleOf(window);
+            return handleOf(window, m_files.documents());
     return nullptr;
 }
 

@@ -2,7 +2,7 @@
 
 #include "objects/Editor.h"
 #include "tools/OutputPanelSink.h"
-#include "tools/ui/OutputEdit.h"
+#include "tools/ui/OutputEditPanel.h"
 #include "tools/ui/OutputPanel.h"
 
 namespace tovan {
@@ -54,10 +54,16 @@ void ShellOutputPanel::activate()
     m_panel->view().setFocus();
 }
 
+// The output documents among the default outputs read their lines through the panel's handler too.
 void ShellOutputPanel::setClickHandler(std::shared_ptr<OutputClickHandler> handler)
 {
-    if (m_panel)
-        m_panel->view().setClickHandler(std::move(handler));
+    if (!m_panel)
+        return;
+    m_panel->view().setClickHandler(handler);
+    const DefaultOutputList &defaults = m_sink.defaultOutputs();
+    for (COutputEdit *view : m_panel->window()->findChildren<COutputEdit *>())
+        if (defaults.contains(view->document()))
+            view->setClickHandler(handler);
 }
 
 void ShellOutputPanel::mirror(const CSourceDoc &document, const QString &text, OutputKind kind)

@@ -8,32 +8,29 @@
 
 namespace tovan {
 
-ErrorNavigator::ErrorNavigator(const COutputDoc &document, SourceLocationOpener &opener)
+ErrorNavigator::ErrorNavigator(const CSourceDoc &document, SourceLocationOpener &opener)
     : m_document(document)
+    , m_lineFolders(qobject_cast<const COutputDoc *>(&document))
     , m_opener(opener)
 {
 }
 
 // A click handler that defines its function has the only say: what it declines is not tried further.
-std::optional<SourceLocation> ErrorNavigator::locate(int lineIndex) const
+bool ErrorNavigator::navigate(int lineIndex)
 {
     const LineRecord *line = m_document.lines().lineAt(lineIndex);
     if (!line)
-        return std::nullopt;
+        return false;
     const QString text = QString::fromUtf8(line->text());
     if (m_clickHandler) {
-        OutputClickHandler::Answer answer = m_clickHandler->onClick(text);
+        const OutputClickHandler::Answer answer = m_clickHandler->onClick(text);
         if (answer.handled)
-            return std::move(answer.location);
+            return answer.location && m_opener.openSourceLocation(*answer.location) && answer.location->line;
     }
     if (text.isEmpty())
-        return std::nullopt;
-    return OutputLineLocator(m_document.folderOfLine(lineIndex)).locate(text);
-}
-
-bool ErrorNavigator::navigate(int lineIndex)
-{
-    const std::optional<SourceLocation> location = locate(lineIndex);
+        return false;
+    const QString folder = m_lineFolders ? m_lineFolders->folderOfLine(lineIndex) : QString();
+    const std::optional<SourceLocation> location = OutputLineLocator(folder).locate(text);
     return location && m_opener.openSourceLocation(*location);
 }
 

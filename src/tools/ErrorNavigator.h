@@ -8,21 +8,23 @@
 namespace tovan {
 
 class COutputDoc;
+class CSourceDoc;
 class OutputClickHandler;
 class SourceLocationOpener;
 
-// Leads from output lines to the source places they name: one line (a double-click), or the next or previous line
-// that leads somewhere (error stepping). Relative names resolve against the folder of the tool that wrote the line.
+// Leads from the lines of an output editor's document to the source places they name: one line (a double-click),
+// or the next or previous line that leads somewhere (error stepping). Relative names resolve against the folder of
+// the tool that wrote the line where the document keeps one (the panel's output), else against the current folder.
 class ErrorNavigator
 {
 public:
-    ErrorNavigator(const COutputDoc &document, SourceLocationOpener &opener);
+    ErrorNavigator(const CSourceDoc &document, SourceLocationOpener &opener);
 
     // A script that reads the lines instead; null for the built-in recognition alone.
     void setClickHandler(std::shared_ptr<OutputClickHandler> handler) { m_clickHandler = std::move(handler); }
 
-    std::optional<SourceLocation> locate(int lineIndex) const;
-    // Opens the place the line names; false when it names none or the file could not be opened.
+    // Opens the place the line names; false when it names none, the file could not be opened, or a click handler
+    // named a file without a line (the file is opened all the same).
     bool navigate(int lineIndex);
 
     enum class Direction { Next, Previous };
@@ -38,7 +40,8 @@ public:
 private:
     bool isBlank(int lineIndex) const;
 
-    const COutputDoc &m_document;
+    const CSourceDoc &m_document;
+    const COutputDoc *m_lineFolders; // the document itself when it remembers where each line's tool ran
     SourceLocationOpener &m_opener;
     std::shared_ptr<OutputClickHandler> m_clickHandler;
 };

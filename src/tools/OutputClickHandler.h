@@ -17,7 +17,8 @@ public:
     {
         // False when the script defines no click function: the built-in recognition then applies.
         bool handled = false;
-        // The place the script named; absent when it declined, failed or named no file.
+        // The place the script named; absent when it declined, failed or named no file. A location without a line
+        // (the script gave a negative one) opens the file where it stands and counts as not leading there.
         std::optional<SourceLocation> location;
     };
 

@@ -14,7 +14,7 @@
 #include "shell/MainFrame.h"
 #include "support/TestSupport.h"
 #include "tools/OutputPanelSink.h"
-#include "tools/ui/OutputEdit.h"
+#include "tools/ui/OutputEditPanel.h"
 #include "tools/ui/OutputPanel.h"
 
 #include <QDeadlineTimer>

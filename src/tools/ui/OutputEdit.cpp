@@ -1,6 +1,8 @@
 #include "OutputEdit.h"
 
-#include "tools/OutputDoc.h"
+#include "editor/SourceDoc.h"
+#include "editor/ui/SyntaxSetup.h"
+#include "tools/SourceLocationOpener.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -10,50 +12,25 @@ namespace tovan {
 
 namespace {
 
-constexpr int kLeftMargin = 10;
-constexpr int kTopMargin = 2;
 constexpr int kRevealInset = 2;
 
 } // namespace
 
-COutputEdit::COutputEdit(COutputDoc &document, SourceLocationOpener &opener, QWidget *parent)
+COutputEdit::COutputEdit(CSourceDoc &document, std::unique_ptr<SourceLocationOpener> opener, QWidget *parent)
     : CSourceEdit(document, parent)
-    , m_navigator(document, opener)
+    , m_opener(std::move(opener))
+    , m_navigator(document, *m_opener)
 {
-    setShowLineNumbers(false);
-    setViewportMargins(kLeftMargin, kTopMargin, 0, 0);
-    connect(&document, &COutputDoc::appended, this, &COutputEdit::followAppend);
-    connect(&document, &COutputDoc::cleared, this, &COutputEdit::afterClear);
 }
 
-COutputDoc &COutputEdit::outputDocument() const
-{
-    return static_cast<COutputDoc &>(document());
-}
+COutputEdit::~COutputEdit() = default;
 
-// The auto-scroll rule: when the end lies below the window, scroll it into sight if it was in sight before, if the
-// user always wants that, or for process events and session output.
-void COutputEdit::followAppend(int lastLineBefore, bool followEnd)
+void COutputEdit::followOutputFont(const SyntaxSetup &syntax)
 {
-    const int first = firstVisibleRow();
-    const int rows = fullyVisibleRows();
-    const bool endWasVisible = lastLineBefore - first < rows + 1;
-    const LineStore &store = outputDocument().lines();
-    const int last = store.lineCount() - 1;
-    if (followEnd)
-        controller().setSelection({last, store.lineAt(last)->length()}, {last, store.lineAt(last)->length()});
-    documentChanged();
-    const int below = last - first - rows;
-    if (below >= 0 && (endWasVisible || m_alwaysAutoScroll || followEnd))
-        verticalScrollBar()->setValue(first + below + 1);
-}
-
-void COutputEdit::afterClear()
-{
-    controller().setSelection({0, 0}, {0, 0});
-    documentChanged();
-    verticalScrollBar()->setValue(0);
-    horizontalScrollBar()->setValue(0);
+    const QFont uncoloured = font();
+    const auto apply = [this, &syntax, uncoloured] { setFont(syntax.outputFont(uncoloured)); };
+    apply();
+    connect(&syntax, &SyntaxSetup::changed, this, apply);
 }
 
 bool COutputEdit::navigateLine(int lineIndex)
@@ -61,6 +38,7 @@ bool COutputEdit::navigateLine(int lineIndex)
     if (!m_navigator.navigate(lineIndex))
         return false;
     selectLine(lineIndex);
+    emit ledToPlace();
     return true;
 }
 
@@ -76,6 +54,7 @@ bool COutputEdit::goToError(ErrorNavigator::Direction direction)
     if (step.hit) {
         selectLine(*step.hit);
         revealLine(*step.hit);
+        emit ledToPlace();
     }
     if (step.wrapped || !step.hit) {
         QApplication::beep();
@@ -84,8 +63,7 @@ bool COutputEdit::goToError(ErrorNavigator::Direction direction)
     if (step.hit)
         return true;
     // The next step starts again from the end it would wrap to.
-    const LineStore &store = outputDocument().lines();
-    const int line = next ? 0 : store.lineCount() - 1;
+    const int line = next ? 0 : document().lines().lineCount() - 1;
     putCaret({line, 0});
     revealLine(line);
     return false;
@@ -93,7 +71,7 @@ bool COutputEdit::goToError(ErrorNavigator::Direction direction)
 
 void COutputEdit::selectLine(int lineIndex)
 {
-    const LineRecord *line = outputDocument().lines().lineAt(lineIndex);
+    const LineRecord *line = document().lines().lineAt(lineIndex);
     controller().setSelection({lineIndex, 0}, {lineIndex, line ? line->length() : 0});
     viewport()->update();
     emit caretMoved(controller().caret());
@@ -114,17 +92,29 @@ void COutputEdit::revealLine(int lineIndex)
         verticalScrollBar()->setValue(lineIndex - kRevealInset);
 }
 
+// F1 without a selection is the main window's ordinary help key.
+bool COutputEdit::asksForHelp(const QKeyEvent &event) const
+{
+    return event.key() == Qt::Key_F1 && event.modifiers() == Qt::NoModifier
+           && controller().anchor() != controller().caret();
+}
+
 bool COutputEdit::event(QEvent *event)
 {
-    // Copying and selecting in the panel act on the panel, not on the active editor window the menus serve.
-    if (event->type() == QEvent::ShortcutOverride) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        if (key->matches(QKeySequence::Copy) || key->matches(QKeySequence::SelectAll)) {
-            event->accept();
-            return true;
-        }
+    if (event->type() == QEvent::ShortcutOverride && asksForHelp(*static_cast<QKeyEvent *>(event))) {
+        event->accept();
+        return true;
     }
     return CSourceEdit::event(event);
+}
+
+void COutputEdit::keyPressEvent(QKeyEvent *event)
+{
+    if (asksForHelp(*event)) {
+        emit contextHelpRequested();
+        return;
+    }
+    CSourceEdit::keyPressEvent(event);
 }
 
 void COutputEdit::mouseDoubleClickEvent(QMouseEvent *event)

@@ -3,26 +3,24 @@
 #include "editor/ui/SourceEdit.h"
 #include "tools/ErrorNavigator.h"
 
+#include <memory>
+
 namespace tovan {
 
-class COutputDoc;
 class OutputClickHandler;
 class SourceLocationOpener;
+class SyntaxSetup;
 
-// The output panel's view: the read-only output document in an editor view that follows new output down as long
-// as its end was in sight (or always, by the user's preference), and leads from a line to the place it names on a
-// double-click and by error stepping.
+// An output editor: a source view whose lines lead to the places they name, on a double-click and by error
+// stepping, read by the built-in recognition or by a click-handler script. Its document is edited like any other;
+// F1 with a selection asks for help on the output.
 class COutputEdit : public CSourceEdit
 {
     Q_OBJECT
 
 public:
-    COutputEdit(COutputDoc &document, SourceLocationOpener &opener, QWidget *parent = nullptr);
-
-    COutputDoc &outputDocument() const;
-
-    // The preference `AlwaysAutoScrollOutput`: scroll to new output even when the end was out of sight.
-    void setAlwaysAutoScroll(bool always) { m_alwaysAutoScroll = always; }
+    COutputEdit(CSourceDoc &document, std::unique_ptr<SourceLocationOpener> opener, QWidget *parent = nullptr);
+    ~COutputEdit() override;
 
     // Steps to the next or previous line that leads to a place, from the caret line (from the line after, or
     // before, a selected hit). Beeps and shows "Continuing with first error" (or "last") when it passes an end.
@@ -32,20 +30,30 @@ public:
     // Opens the place one line names and selects the line; false when it leads nowhere.
     bool navigateLine(int lineIndex);
 
+    // Shows the output font of the colour settings, now and whenever they change.
+    void followOutputFont(const SyntaxSetup &syntax);
+
+signals:
+    // A line led to a place: error stepping continues from this editor.
+    void ledToPlace();
+    // F1 with a selection: help on the output is wanted.
+    void contextHelpRequested();
+
 protected:
     bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
-private:
-    void followAppend(int lastLineBefore, bool followEnd);
-    void afterClear();
     void selectLine(int lineIndex);
     void putCaret(TextPosition position);
+
+private:
+    bool asksForHelp(const QKeyEvent &event) const;
     // Scrolls so that the line stands two lines below the top unless it is already two lines inside the window.
     void revealLine(int lineIndex);
 
+    std::unique_ptr<SourceLocationOpener> m_opener;
     ErrorNavigator m_navigator;
-    bool m_alwaysAutoScroll = false;
 };
 
 } // namespace tovan

@@ -2,7 +2,7 @@
 
 #include "tools/OutputPanelSink.h"
 #include "tools/SourceLocationOpener.h"
-#include "tools/ui/OutputEdit.h"
+#include "tools/ui/OutputEditPanel.h"
 
 #include <QAction>
 #include <QMenu>
@@ -23,8 +23,7 @@ constexpr int kStatusEchoLines = 4;
 OutputPanel::OutputPanel(OutputPanelSink &sink, std::unique_ptr<SourceLocationOpener> opener, QWidget *parent)
     : QDockWidget(QStringLiteral("Output Panel"), parent)
     , m_sink(sink)
-    , m_opener(std::move(opener))
-    , m_view(new COutputEdit(sink.document(), *m_opener, this))
+    , m_view(new COutputEditPanel(sink.document(), std::move(opener), this))
     , m_nextError(new QAction(QStringLiteral("&Next Error"), this))
     , m_previousError(new QAction(QStringLiteral("&Previous Error"), this))
     , m_clear(new QAction(QStringLiteral("C&lear Output"), this))
@@ -36,14 +35,15 @@ OutputPanel::OutputPanel(OutputPanelSink &sink, std::unique_ptr<SourceLocationOp
 
     m_nextError->setShortcut(QKeySequence(Qt::Key_F4));
     m_previousError->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F4));
-    connect(m_nextError, &QAction::triggered, this, [this] { m_view->goToError(ErrorNavigator::Direction::Next); });
-    connect(m_previousError, &QAction::triggered, this,
-            [this] { m_view->goToError(ErrorNavigator::Direction::Previous); });
+    connect(m_nextError, &QAction::triggered, this, [this] { stepToError(true); });
+    connect(m_previousError, &QAction::triggered, this, [this] { stepToError(false); });
     connect(m_clear, &QAction::triggered, this, &OutputPanel::clearOutput);
     // F1 asks about the output only while the panel has the focus; elsewhere it belongs to the editor windows.
     m_contextHelp->setShortcut(QKeySequence(Qt::Key_F1));
     m_contextHelp->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     connect(m_contextHelp, &QAction::triggered, this, &OutputPanel::contextHelpRequested);
+    // With a selection the view takes F1 itself.
+    connect(m_view, &COutputEdit::contextHelpRequested, this, &OutputPanel::contextHelpRequested);
 
     // Copy and Select All show their keys, which the view handles itself while it has the focus.
     auto *copy = new QAction(QStringLiteral("&Copy\t") + QKeySequence(QKeySequence::Copy).toString(), this);
@@ -78,6 +78,12 @@ void OutputPanel::addTo(QMenu &menu)
 void OutputPanel::clearOutput()
 {
     m_sink.clear();
+}
+
+void OutputPanel::stepToError(bool next)
+{
+    COutputEdit &target = m_errorStepTarget ? m_errorStepTarget() : *m_view;
+    target.goToError(next ? ErrorNavigator::Direction::Next : ErrorNavigator::Direction::Previous);
 }
 
 void OutputPanel::echoWhileHidden()

@@ -1,0 +1,40 @@
+#include "ErrorStepTarget.h"
+
+#include "shell/DocumentManager.h"
+#include "tools/ui/OutputEditPanel.h"
+#include "tools/ui/OutputPanel.h"
+
+namespace tovan {
+
+ErrorStepTarget::ErrorStepTarget(DocumentManager &documents, OutputPanel &panel)
+    : QObject(&panel)
+    , m_documents(documents)
+    , m_panel(panel)
+{
+    follow(panel.view());
+    for (EditorWindow *window : documents.editorWindows())
+        followWindow(window);
+    connect(&documents, &DocumentManager::windowAdded, this, &ErrorStepTarget::followWindow);
+    panel.setErrorStepTarget([this]() -> COutputEdit & { return current(); });
+}
+
+COutputEdit &ErrorStepTarget::current() const
+{
+    if (EditorWindow *active = m_documents.activeEditor())
+        if (auto *view = qobject_cast<COutputEdit *>(&active->view()))
+            return *view;
+    return m_lastLead ? *m_lastLead : m_panel.view();
+}
+
+void ErrorStepTarget::follow(COutputEdit &view)
+{
+    connect(&view, &COutputEdit::ledToPlace, this, [this, &view] { m_lastLead = &view; });
+}
+
+void ErrorStepTarget::followWindow(EditorWindow *window)
+{
+    if (auto *view = qobject_cast<COutputEdit *>(&window->view()))
+        follow(*view);
+}
+
+} // namespace tovan
