@@ -41,6 +41,7 @@
 #include "shell/OutputContextHelp.h"
 #include "shell/OutputEditorCommands.h"
 #include "shell/OutputEditorViews.h"
+#include "shell/ScriptCommandKeys.h"
 #include "shell/ScriptHostBinding.h"
 #include "tools/OutputPanelSink.h"
 #include "tools/ui/OutputEditPanel.h"
@@ -321,6 +322,11 @@ void CEditorsApp::createMainWindow()
         [this] { synchronisePreferences(*m_mapFiles, m_preferences); }});
     m_scriptHost->globals().set(QStringLiteral("FindParameters"),
                                 ScriptValue(ScriptObjectPtr(std::make_shared<CXFindParameters>(*m_findParameters))));
+    // The keys of script commands: the main window's, and each editor window's document type's.
+    m_commandKeys = new ScriptCommandKeys(*m_documentTypes, *m_scriptEnvironment, m_mainFrame.get());
+    m_commandKeys->attachMainWindow(*m_mainFrame);
+    connect(m_documents, &DocumentManager::windowAdded, m_commandKeys,
+            [this](EditorWindow *window) { m_commandKeys->attachEditorWindow(*window); });
     createOutputPanel();
     // Run Browser for HTML documents and the switch that shows its dialogs.
     (new BrowserCommand(m_fileCommands, m_settings.htmlBrowser,
@@ -402,6 +408,7 @@ void CEditorsApp::createOutputPanel()
     m_scriptHost->setOutputPanel(*panel, *m_panelOutput);
     connectOutputContextHelp(*panel, m_scriptEnvironment->handlers());
     m_mainFrame->addDockWidget(Qt::BottomDockWidgetArea, panel);
+    m_commandKeys->attachOutputPanel(*panel);
     panel->addTo(m_mainFrame->topLevelMenu(QStringLiteral("&Output")));
     auto *outputEditorCommands = new OutputEditorCommands(*m_fileCommands, *m_panelOutput, m_mainFrame.get());
     outputEditorCommands->addTo(m_mainFrame->topLevelMenu(QStringLiteral("&Output")));

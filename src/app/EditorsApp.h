@@ -36,6 +36,7 @@ class FileEventScripts;
 class MapFileService;
 class StatusPanes;
 class OutputPanelSink;
+class ScriptCommandKeys;
 class ScriptEnvironment;
 class ScriptHostBinding;
 class TerminationSignals;
@@ -167,6 +168,7 @@ private:
     EditCommands *m_editCommands = nullptr;
     std::unique_ptr<FindParameters> m_findParameters;
     SearchCommands *m_searchCommands = nullptr; // owned by the main window
+    ScriptCommandKeys *m_commandKeys = nullptr; // owned by the main window
 
     bool m_handedOff = false;
     bool m_startupFailed = false;

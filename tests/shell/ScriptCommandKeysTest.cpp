@@ -1,0 +1,196 @@
+// Keys of script commands over real editor windows of the main window: which window carries which key, what a
+// key press runs, and when changed keys take effect.
+#include "app/DocumentTypeRegistry.h"
+#include "app/KeyText.h"
+#include "editor/ui/SourceEdit.h"
+#include "editor_ui/KeyInput.h"
+#include "objects/Application.h"
+#include "objects/Host.h"
+#include "platform/ScriptedPrompt.h"
+#include "scripting/ScriptEnvironment.h"
+#include "shell/DocumentManager.h"
+#include "shell/MainFrame.h"
+#include "shell/ScriptCommandKeys.h"
+#include "support/TestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QMdiArea>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace tovan::test {
+namespace {
+
+// Each command script reports its run, with the arguments its DoCommand received, as a script error line.
+QByteArray reportingScript(const char *name, const char *extra = "")
+{
+    return QByteArray("!!script\nfunction DoCommand(id, data) { throw new Error('") + name
+        + " ran ' + id + ' ' + data); }\n" + extra + "!!/script\n";
+}
+
+// Warnings of the toolkit (an ambiguous shortcut is one) while a test runs.
+QStringList warnings;
+void recordWarning(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtWarningMsg)
+        warnings << message;
+}
+
+class ScriptCommandKeysTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        types.registerStandardTypes(nullptr);
+        CXHost::registerClasses(environment);
+        tools.write("Format.script", reportingScript("format"));
+        tools.write("Main.script", reportingScript("main"));
+        tools.write("Vetoed.script", reportingScript("vetoed", "function DoUpdate(state) { state.enable(false); }\n"));
+        keys.attachMainWindow(frame);
+        QObject::connect(&documents, &DocumentManager::windowAdded, &keys,
+                         [this](EditorWindow *window) { keys.attachEditorWindow(*window); });
+        frame.show();
+        frame.activateWindow();
+        QCoreApplication::processEvents();
+        warnings.clear();
+        previousHandler = qInstallMessageHandler(recordWarning);
+    }
+    void TearDown() override { qInstallMessageHandler(previousHandler); }
+
+    EditorWindow *open(const char *name)
+    {
+        EditorWindow *window = documents.openDocument(scratch.write(QLatin1String(name), "text\n"));
+        QCoreApplication::processEvents();
+        return window;
+    }
+    // A key as the keyboard gives it to the window's editor, which has the focus.
+    void press(EditorWindow *window, const char *keyText)
+    {
+        const QKeyCombination key = KeyText::parse(QLatin1String(keyText)).combination();
+        output.clear();
+        pressKey(&window->view(), key.key(), key.keyboardModifiers());
+    }
+    // The script commands' key actions of a window (not those of its system menu).
+    QList<QAction *> keyActions(QWidget &widget)
+    {
+        QList<QAction *> actions = widget.actions();
+        actions.removeIf([&widget](QAction *action) { return action->parent() != &widget; });
+        return actions;
+    }
+    bool registered(const char *keyText, const char *script, const char *type)
+    {
+        return application->registerAccelerator(keyText, script, type, false).value();
+    }
+
+    ScratchDir scratch;
+    ScratchDir tools;
+    RecordingOutput output;
+    QStringList answers;
+    ScriptedPrompt prompt{answers, stderr};
+    ScriptEnvironment environment{output, prompt, tools.path()};
+    DocumentTypeRegistry types{scratch.file("Tools"), output};
+    std::shared_ptr<CXApplication> application = std::make_shared<CXApplication>(environment, types);
+    CMainFrame frame;
+    QString rememberedDirectory;
+    DocumentManager documents{types, frame.mdiArea(), EditorSetup{FileServices{output, prompt}, FileOptions{}},
+                              rememberedDirectory};
+    ScriptCommandKeys keys{types, environment};
+    QtMessageHandler previousHandler = nullptr;
+};
+
+TEST_F(ScriptCommandKeysTest, AWindowCarriesItsTypesKeysAndTheKeyRunsTheCommandScript)
+{
+    ASSERT_TRUE(registered("Ctrl+Alt+K", "Format", ".java"));
+    ASSERT_TRUE(registered("F6", "Vetoed", ".java"));
+    EditorWindow *java = open("A.java");
+    EditorWindow *text = open("notes.txt");
+    ASSERT_TRUE(java && text);
+
+    const QList<QAction *> actions = keyActions(*java);
+    ASSERT_EQ(actions.size(), 2);
+    EXPECT_EQ(actions[0]->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_K));
+    EXPECT_EQ(actions[0]->shortcutContext(), Qt::WidgetWithChildrenShortcut);
+    EXPECT_TRUE(keyActions(*text).isEmpty());
+
+    documents.activate(*java);
+    QCoreApplication::processEvents();
+    press(java, "Ctrl+Alt+K");
+    EXPECT_TRUE(output.joined().contains("format ran 25000 undefined")) << output.joined().toStdString();
+    // DoUpdate disabled the command: it does not run.
+    press(java, "F6");
+    EXPECT_FALSE(output.joined().contains("vetoed ran")) << output.joined().toStdString();
+
+    documents.activate(*text);
+    QCoreApplication::processEvents();
+    press(text, "Ctrl+Alt+K");
+    EXPECT_FALSE(output.joined().contains("ran")) << output.joined().toStdString();
+    EXPECT_FALSE(text->document().isModified());
+}
+
+TEST_F(ScriptCommandKeysTest, TheTypesKeyWinsOverTheSameMainWindowKeyWithoutAmbiguity)
+{
+    ASSERT_TRUE(registered("Ctrl+Alt+K", "Format", ".java"));
+    ASSERT_TRUE(registered("Ctrl+Alt+K", "Main", ".main"));
+    EditorWindow *text = open("notes.txt");
+    EditorWindow *java = open("A.java");
+    ASSERT_EQ(keyActions(frame).size(), 1);
+    EXPECT_EQ(keyActions(frame)[0]->shortcutContext(), Qt::WindowShortcut);
+
+    const struct {
+        EditorWindow *window;
+        const char *ran;
+    } cases[] = {{java, "format ran 25000"}, {text, "main ran 20000"}, {java, "format ran 25000"}};
+    for (const auto &c : cases) {
+        documents.activate(*c.window);
+        QCoreApplication::processEvents();
+        press(c.window, "Ctrl+Alt+K");
+        EXPECT_TRUE(output.joined().contains(c.ran)) << c.ran << ": " << output.joined().toStdString();
+        EXPECT_EQ(output.lines().filter(" ran ").size(), 1) << output.joined().toStdString();
+    }
+    EXPECT_TRUE(warnings.filter("mbiguous").isEmpty()) << warnings.join('\n').toStdString();
+}
+
+TEST_F(ScriptCommandKeysTest, ChangedKeysTakeEffectWhenAWindowOfTheTypeComesForward)
+{
+    ASSERT_TRUE(registered("F5", "Format", ".java"));
+    EditorWindow *java = open("A.java");
+    EditorWindow *text = open("notes.txt");
+
+    // The script changes the key; the window keeps its bindings until it comes forward again.
+    ASSERT_TRUE(registered("Shift+F5", "Format", ".java"));
+    application->updateAccelerators(".java");
+    EXPECT_EQ(keyActions(*java)[0]->shortcut(), QKeySequence(Qt::Key_F5));
+
+    documents.activate(*text);
+    documents.activate(*java);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(keyActions(*java).size(), 1);
+    EXPECT_EQ(keyActions(*java)[0]->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F5));
+    press(java, "F5");
+    EXPECT_FALSE(output.joined().contains("format ran"));
+    press(java, "Shift+F5");
+    EXPECT_TRUE(output.joined().contains("format ran 25000")) << output.joined().toStdString();
+    // A second window of the type opened now takes the same bindings.
+    EXPECT_EQ(keyActions(*open("B.java"))[0]->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F5));
+}
+
+TEST_F(ScriptCommandKeysTest, AnAsynchronousCommandRunsItsDoCommandWithoutArguments)
+{
+    ASSERT_TRUE(application->registerAccelerator("Ctrl+Alt+K", "Format", ".java", true).value());
+    EditorWindow *java = open("A.java");
+    documents.activate(*java);
+    QCoreApplication::processEvents();
+    press(java, "Ctrl+Alt+K");
+    const QDeadlineTimer deadline(20000);
+    while (!output.joined().contains("format ran") && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    EXPECT_TRUE(output.joined().contains("format ran undefined undefined")) << output.joined().toStdString();
+}
+
+} // namespace
+} // namespace tovan::test
