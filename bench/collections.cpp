@@ -7,6 +7,7 @@
 #include "platform/OutputSink.h"
 #include "scripting/JsEngine.h"
 #include "scripting/ScriptDispatcher.h"
+#include "support/BenchSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,15 +24,6 @@ class SilentOutput final : public OutputSink
 public:
     void output(const QString &, OutputKind) override {}
 };
-
-QCoreApplication &application()
-{
-    static int argc = 1;
-    static char name[] = "bench_collections";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
-}
 
 // Hands scripts new collections as Host's factories do: `New.list()`, `New.map()`.
 class Maker final : public ScriptObject
@@ -55,7 +47,7 @@ constexpr int elementCount = 100000;
 // Runs the script function `run(n)` once per iteration; it must answer the sum 0 + 1 + ... + n - 1.
 void runScript(benchmark::State &state, const char *function)
 {
-    application();
+    bench::application();
     SilentOutput output;
     ScriptClassRegistry classes;
     ObjectRecordRegistry objectRecords;

@@ -8,6 +8,7 @@
 #include "editor/SyntaxStyleTable.h"
 #include "editor/ui/SourceEdit.h"
 #include "editor/ui/SyntaxSetup.h"
+#include "support/BenchSupport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,22 +22,11 @@ namespace {
 
 constexpr int kLines = 1'000'000;
 
-QApplication &application()
-{
-    static int argc = 1;
-    static char name[] = "bench_colour";
-    static char *argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
-}
-
 // The installed keyword files of the source tree: TOVAN_SOURCE_DIR, else found from this file's compiled-in name,
 // which is relative to the build folder above the benchmark binaries.
 QString keywordFolder()
 {
-    application();
+    bench::application<QApplication>();
     QString source = qEnvironmentVariable("TOVAN_SOURCE_DIR");
     if (source.isEmpty())
         source = QFileInfo(QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).filePath(QStringLiteral(__FILE__)))
@@ -56,15 +46,7 @@ QByteArray javaText(int lines)
         "        }",
         "",
     };
-    QByteArray text;
-    text.reserve(qsizetype(lines) * 50);
-    char line[160];
-    for (int i = 0; i < lines; ++i) {
-        const int n = std::snprintf(line, sizeof line, statements[i % 7], i);
-        text.append(line, n);
-        text.append('\n');
-    }
-    return text;
+    return bench::numberedLines(statements, lines);
 }
 
 struct Colours
@@ -102,7 +84,7 @@ BENCHMARK(BM_ColourScanJava_1M)->Unit(benchmark::kMillisecond);
 // arg 1: the idle walk has already brought them to the end.
 void BM_ColourVisibleAfterJump_1M(benchmark::State &state)
 {
-    application();
+    bench::application<QApplication>();
     Colours colours;
     CSourceDoc document(48);
     document.setPath(QStringLiteral("/tmp/Long.java"));
@@ -135,7 +117,7 @@ BENCHMARK(BM_ColourVisibleAfterJump_1M)->Arg(0)->Arg(1)->Unit(benchmark::kMillis
 // Typing "/*" at the top and painting the screen, then taking it away again; no line below the screen is scanned.
 void BM_TypeSlashStarAtTop_1M(benchmark::State &state)
 {
-    application();
+    bench::application<QApplication>();
     Colours colours;
     CSourceDoc document(48);
     document.setPath(QStringLiteral("/tmp/Top.java"));

@@ -6,6 +6,7 @@
 #include "tools/SourceLocationOpener.h"
 #include "tools/ui/OutputEdit.h"
 #include "tools/ui/OutputPanel.h"
+#include "support/BenchSupport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -27,17 +28,6 @@ namespace {
 constexpr int kFloodLines = 1'000'000;
 constexpr int kHeartbeatMs = 10;
 
-QApplication &application()
-{
-    static int argc = 1;
-    static char name[] = "bench_output";
-    static char *argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
-}
-
 // The panel is only watched here; nothing is opened.
 class NoPlaces final : public SourceLocationOpener
 {
@@ -55,7 +45,7 @@ double residentMegabytes()
 
 void BM_OutputFlood_1M(benchmark::State &state)
 {
-    application();
+    bench::application<QApplication>();
     StderrOutput fallback;
     double linesPerSecond = 0;
     qint64 longestGapMs = 0;

@@ -2,6 +2,7 @@
 // must follow the rows on screen, not the size of the document.
 #include "editor/SourceDoc.h"
 #include "editor/ui/SourceEdit.h"
+#include "support/BenchSupport.h"
 
 #include <QApplication>
 #include <QImage>
@@ -13,17 +14,6 @@ namespace {
 
 constexpr int kLines = 1'000'000;
 
-QApplication &application()
-{
-    static int argc = 1;
-    static char name[] = "bench_paint";
-    static char *argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
-}
-
 QByteArray javaLikeText()
 {
     static const char *const statements[] = {
@@ -34,20 +24,12 @@ QByteArray javaLikeText()
         "    return computeTotal(items, threshold, Mode.STRICT); /* %d */",
         "",
     };
-    QByteArray text;
-    text.reserve(qsizetype(kLines) * 50);
-    char line[160];
-    for (int i = 0; i < kLines; ++i) {
-        const int n = std::snprintf(line, sizeof line, statements[i % 6], i);
-        text.append(line, n);
-        text.append('\n');
-    }
-    return text;
+    return bench::numberedLines(statements, kLines);
 }
 
 void BM_PaintVisible_1M(benchmark::State &state)
 {
-    application();
+    bench::application<QApplication>();
     CSourceDoc document(48);
     document.lines().assign(javaLikeText());
     CSourceEdit view(document);

@@ -3,6 +3,7 @@
 #include "platform/UiThreadCall.h"
 #include "tools/CapturedRun.h"
 #include "tools/OutputPanelSink.h"
+#include "support/BenchSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,15 +27,6 @@ using namespace tovan;
 
 namespace {
 
-QCoreApplication &application()
-{
-    static int argc = 1;
-    static char name[] = "bench_process";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
-}
-
 class SilentOutput final : public OutputSink
 {
 public:
@@ -54,7 +46,7 @@ ChildProcessSpec shell(const QString &script, ChildProcessSpec::Output output = 
 // while a 1 ms timer on that thread measures the longest time the thread did not serve its event loop.
 void BM_CapturedFlood(benchmark::State &state)
 {
-    application();
+    bench::application();
     QObject window;
     UiThreadCall uiThread(&window);
     SilentOutput fallback;

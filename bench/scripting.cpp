@@ -4,6 +4,7 @@
 #include "scripting/Script.h"
 #include "scripting/ScriptEnvironment.h"
 #include "scripting/ScriptHandlerCache.h"
+#include "support/BenchSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -56,21 +57,12 @@ public:
 
 namespace {
 
-QCoreApplication &application()
-{
-    static int argc = 1;
-    static char name[] = "bench_scripting";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
-}
-
 // A Tools folder and an environment with an `Adder` as every script's Host.
 struct Fixture
 {
     Fixture()
     {
-        application();
+        bench::application();
         environment.classes().add<Adder>(Adder::scriptClass());
         environment.setHostFactory([](CXScript &) { return std::make_shared<Adder>(); });
     }
