@@ -193,5 +193,33 @@ TEST_F(EditorWindowTest, ClosingAModifiedDocumentAsksAndCancelKeepsIt)
     EXPECT_EQ(readBytes(path), "zx\r\n");
 }
 
+// Minimised, a window shows only the file name of its caption without the extension, also when the caption changes
+// meanwhile; restored, the whole caption again.
+TEST_F(EditorWindowTest, AMinimisedWindowShowsTheFileNameWithoutItsExtension)
+{
+    struct Case
+    {
+        const char *file;
+        bool modifiedWhileMinimised;
+        const char *minimised;
+    };
+    const Case cases[] = {
+        {"src/Hello.java", false, "Hello"},
+        {"archive.tar.gz", true, "archive.tar"},
+        {"dir.d/README", true, "README*"},
+    };
+    for (const Case &c : cases) {
+        ASSERT_NE(files.openFile(scratch.write(c.file, "x\n")), nullptr);
+        EditorWindow *window = files.activeEditor();
+        window->showMinimized();
+        window->document().setModified(c.modifiedWhileMinimised);
+        EXPECT_EQ(window->windowTitle(), c.minimised);
+        window->showNormal();
+        EXPECT_EQ(window->windowTitle(), window->document().caption());
+        EXPECT_TRUE(window->windowTitle().endsWith(QString::fromUtf8(c.file) + (c.modifiedWhileMinimised ? "*" : "")))
+            << window->windowTitle().toStdString();
+    }
+}
+
 } // namespace
 } // namespace tovan::test

@@ -1,6 +1,7 @@
 // The Output objects scripts get from Host.getOutput(): writing to the real output panel or to an editor opened from
 // a path, clearing, counting, stepping to the errors the panel shows, and the paths that give no output object.
 #include "NoFileDialogs.h"
+#include "editor_ui/KeyInput.h"
 #include "app/DocumentTypeRegistry.h"
 #include "app/MapFileService.h"
 #include "editor/ui/SourceEdit.h"
@@ -12,16 +13,19 @@
 #include "scripting/ScriptEnvironment.h"
 #include "shell/DocumentManager.h"
 #include "shell/EditorLocationOpener.h"
+#include "shell/ErrorStepTarget.h"
 #include "shell/FileChooser.h"
 #include "shell/FileCommands.h"
 #include "shell/MainFrame.h"
 #include "shell/OutputContextHelp.h"
 #include "shell/OutputEditorCommands.h"
+#include "shell/OutputEditorViews.h"
 #include "shell/ShellHostDialogs.h"
 #include "shell/ShellHostServices.h"
 #include "shell/ShellOutputPanel.h"
 #include "support/TestSupport.h"
 #include "tools/OutputPanelSink.h"
+#include "tools/ui/OutputEditPanel.h"
 #include "tools/ui/OutputPanel.h"
 
 #include <QFileInfo>
@@ -78,6 +82,29 @@ protected:
         return textOf(sink.document());
     }
 
+    // Output documents get the main window's output editors; the parts they use are made after the manager.
+    EditorSetup setupWithOutputViews()
+    {
+        EditorSetup setup{FileServices{reports, prompt}, FileOptions{}};
+        setup.outputView = [this](CSourceDoc &document, QWidget *parent) {
+            return outputEditorViews([this]() -> FileCommands & { return files; }, nullptr,
+                                     environment.handlers())(document, parent);
+        };
+        return setup;
+    }
+
+    COutputEdit *outputView(const QString &path) const
+    {
+        EditorWindow *window = documents.findOpenDocument(path);
+        return window ? qobject_cast<COutputEdit *>(&window->view()) : nullptr;
+    }
+    QString activePath() const
+    {
+        EditorWindow *window = files.activeEditor();
+        return window ? window->document().path() : QString();
+    }
+    int activeCaretLine() const { return files.activeEditor()->view().controller().caret().line; }
+
     ScratchDir scratch;
     RecordingOutput reports;
     ScriptedPrompt prompt{{}, nullptr};
@@ -85,8 +112,7 @@ protected:
     CMainFrame frame;
     DocumentTypeRegistry types{scratch.file("Tools"), reports};
     QString rememberedDirectory;
-    DocumentManager documents{types, frame.mdiArea(), EditorSetup{FileServices{reports, prompt}, FileOptions{}},
-                              rememberedDirectory};
+    DocumentManager documents{types, frame.mdiArea(), setupWithOutputViews(), rememberedDirectory};
     FileCommands files{documents, chooser};
     OutputPanelSink sink{reports};
     OutputPanel *panel = new OutputPanel(sink, std::make_unique<EditorLocationOpener>(files), &frame);
@@ -317,6 +343,116 @@ TEST_F(OutputObjectTest, MirrorRepeatsAnOutputDocumentsWritesInThePanel)
         EXPECT_EQ(panelText(), QString::fromUtf8(c.panel)) << c.mirror;
         EXPECT_EQ(textOf(document), QString::fromUtf8(c.document)) << c.mirror;
     }
+}
+
+const QByteArray clickScript = "!!script\nfunction OnClick(line, association) {\n"
+                               "  var m = /^AT (.*) #(-?\\d+)$/.exec(line);\n"
+                               "  if (!m) return false;\n"
+                               "  association.key = m[1]; association.value = parseInt(m[2]); return true;\n}\n"
+                               "!!/script\n";
+
+// An output document's object steps through the document's own lines with the document's own handler, which the
+// panel does not get; setActive brings the document's window back to the front.
+TEST_F(OutputObjectTest, AnOutputDocumentStepsThroughItsOwnLinesWithItsOwnHandler)
+{
+    const QString source = scratch.write("src/Hello.java", "class Hello {\n  int a\n}\n");
+    const QString notes = scratch.write("notes.txt", "one\ntwo\nthree\nfour\n");
+    scratch.write("Tools/click.script", clickScript);
+    EXPECT_EQ(run("var o = getOutput(dir + '/run.output', false); o.writeLine(dir + '/src/Hello.java:2: error');"
+                  "o.writeLine('AT ' + dir + '/notes.txt #3'); getOutput().writeLine(dir + '/src/Hello.java:2: error');"
+                  "return [o.setOnClickHandler('click.script'), o.goToError(true)].join('|');"),
+              "true|true");
+    EXPECT_EQ(activePath(), notes);
+    EXPECT_EQ(activeCaretLine(), 2);
+    ASSERT_NE(outputView(scratch.file("run.output")), nullptr);
+    EXPECT_EQ(outputView(scratch.file("run.output"))->controller().caret().line, 1);
+    // The panel still reads its Java line itself.
+    EXPECT_EQ(run("return getOutput().goToError(true);"), "true");
+    EXPECT_EQ(activePath(), source);
+    EXPECT_EQ(activeCaretLine(), 1);
+    run("getOutput(dir + '/run.output', false).setActive();");
+    EXPECT_EQ(activePath(), scratch.file("run.output"));
+    EXPECT_EQ(frame.focusWidget(), outputView(scratch.file("run.output")));
+}
+
+// The panel's handler also reaches the output documents among the default outputs, and only those.
+TEST_F(OutputObjectTest, ThePanelsHandlerReachesTheDefaultOutputDocuments)
+{
+    OutputEditorCommands commands(files, sink);
+    QMenu menu;
+    commands.addTo(menu);
+    const QString notes = scratch.write("notes.txt", "one\ntwo\nthree\n");
+    scratch.write("Tools/click.script", clickScript);
+    const QByteArray line = "'AT ' + dir + '/notes.txt #2'";
+    run("getOutput(dir + '/in.output', false).writeLine(" + line + "); getOutput(dir + '/out.output', false).writeLine("
+        + line + ");");
+    documents.activate(*documents.findOpenDocument(scratch.file("out.output")));
+    emit menu.aboutToShow();
+    commands.defaultAction().trigger();
+    EXPECT_EQ(run("return getOutput().setOnClickHandler('click.script');"), "true");
+    struct Case
+    {
+        const char *document;
+        bool leads;
+    };
+    for (const Case c : {Case{"in.output", true}, Case{"out.output", false}}) {
+        COutputEdit *view = outputView(scratch.file(c.document));
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->navigateLine(0), c.leads) << c.document;
+    }
+    EXPECT_EQ(activePath(), notes);
+}
+
+// Next Error steps in the active output document; from any other window in the output editor that last led to a
+// place; before any did, in the panel.
+TEST_F(OutputObjectTest, NextErrorStepsInTheActiveOrLastUsedOutputEditor)
+{
+    ErrorStepTarget target(documents, *panel);
+    const QString a = scratch.write("A.java", "1\n2\n3\n4\n5\n6\n");
+    const QString b = scratch.write("B.java", "1\n2\n3\n4\n5\n6\n");
+    run("var o = getOutput(); o.writeLine(dir + '/A.java:1: e'); o.writeLine(dir + '/A.java:3: e');");
+    struct Step
+    {
+        const char *before; // a script run first, or nothing
+        bool activateDocument;
+        const char *path;
+        int line;
+    };
+    const Step steps[] = {
+        {nullptr, false, "A.java", 0},
+        {"var d = getOutput(dir + '/d.output', false); d.writeLine(dir + '/B.java:2: e');"
+         " d.writeLine(dir + '/B.java:4: e');",
+         true, "B.java", 1},
+        {nullptr, false, "B.java", 3},
+        {nullptr, false, "B.java", 1},
+        {"getOutput().goToError(true);", false, "A.java", 0},
+        {nullptr, true, "B.java", 3},
+    };
+    for (const Step &step : steps) {
+        if (step.before)
+            run(step.before);
+        if (step.activateDocument)
+            documents.activate(*documents.findOpenDocument(scratch.file("d.output")));
+        panel->nextErrorAction().trigger();
+        EXPECT_EQ(activePath(), scratch.file(step.path)) << step.line;
+        EXPECT_EQ(activeCaretLine(), step.line) << step.path;
+    }
+}
+
+TEST_F(OutputObjectTest, F1WithASelectionInAnOutputDocumentRunsTheOutputHelpScript)
+{
+    scratch.write("Tools/Help/OutputContextHelp.script",
+                  "!!script\nfunction DoCommand(id, data) { getOutput().writeLine('help ' + id); }\n!!/script\n");
+    run("getOutput(dir + '/h.output', false).writeLine('some output');");
+    COutputEdit *view = outputView(scratch.file("h.output"));
+    ASSERT_NE(view, nullptr);
+    view->setFocus();
+    view->controller().setSelection({0, 0}, {0, 0});
+    pressKey(view, Qt::Key_F1);
+    EXPECT_EQ(panelText(), "");
+    view->controller().setSelection({0, 0}, {0, 4});
+    pressKey(view, Qt::Key_F1);
+    EXPECT_EQ(panelText(), "help 0\n");
 }
 
 } // namespace
