@@ -10,13 +10,24 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 
 namespace tovan {
+
+namespace {
+
+bool holdsFocus(const QWidget *widget, const QWidget *focus)
+{
+    return widget && focus && (widget == focus || widget->isAncestorOf(focus));
+}
+
+} // namespace
 
 ScriptCommandKeys::ScriptCommandKeys(DocumentTypeRegistry &types, ScriptEnvironment &environment, QObject *parent)
     : QObject(parent), m_types(types), m_environment(environment)
 {
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { focusChanged(now); });
+    qApp->installEventFilter(this);
 }
 
 ScriptCommandKeys::~ScriptCommandKeys() = default;
@@ -86,10 +97,8 @@ void ScriptCommandKeys::rebuild(Bound &bound)
 
 void ScriptCommandKeys::focusChanged(QWidget *now)
 {
-    if (!now)
-        return;
     for (Bound &bound : m_bound)
-        if (bound.widget && (bound.widget == now || bound.widget->isAncestorOf(now)))
+        if (holdsFocus(bound.widget, now))
             refresh(bound);
     yieldMainKeysTo(QApplication::focusWidget());
 }
@@ -98,14 +107,31 @@ void ScriptCommandKeys::yieldMainKeysTo(QWidget *focus)
 {
     QList<QKeySequence> taken;
     for (const Bound &bound : m_bound)
-        if (bound.context != Qt::WindowShortcut && bound.widget && focus
-            && (bound.widget == focus || bound.widget->isAncestorOf(focus)))
+        if (bound.context != Qt::WindowShortcut && holdsFocus(bound.widget, focus))
             for (const QAction *action : bound.actions)
                 taken << action->shortcut();
     for (const Bound &bound : m_bound)
         if (bound.context == Qt::WindowShortcut)
             for (QAction *action : bound.actions)
                 action->setEnabled(!taken.contains(action->shortcut()));
+}
+
+bool ScriptCommandKeys::eventFilter(QObject *watched, QEvent *event)
+{
+    // Left unaccepted, the override request lets the shortcut map have the key before the editor.
+    if (event->type() == QEvent::ShortcutOverride)
+        return bindsKey(QKeySequence(static_cast<QKeyEvent *>(event)->keyCombination()), QApplication::focusWidget());
+    return QObject::eventFilter(watched, event);
+}
+
+bool ScriptCommandKeys::bindsKey(const QKeySequence &key, QWidget *focus) const
+{
+    for (const Bound &bound : m_bound)
+        if (holdsFocus(bound.widget, focus))
+            for (const QAction *action : bound.actions)
+                if (action->isEnabled() && action->shortcut() == key)
+                    return true;
+    return false;
 }
 
 bool ScriptCommandKeys::dispatch(CommandTable &table, int number)

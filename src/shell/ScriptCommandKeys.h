@@ -8,6 +8,7 @@
 #include <list>
 
 class QAction;
+class QKeySequence;
 class QMdiArea;
 class QWidget;
 
@@ -22,7 +23,8 @@ class ScriptEnvironment;
 // document type, the output panel those of the output type (while the focus is in it), the main window its own
 // (anywhere in it). A table's keys are rebuilt when it is marked dirty, the next time the focus enters a window
 // that uses it. Where an editor window or the panel binds the same key as the main window, theirs wins: the main
-// window's action for that key stands aside while the focus is inside them.
+// window's action for that key stands aside while the focus is inside them. A bound key reaches its command before
+// the focused editor can take it as typing or navigation.
 class ScriptCommandKeys : public QObject
 {
     Q_OBJECT
@@ -40,6 +42,9 @@ public:
     // Whether a script command ran.
     bool dispatch(CommandTable &table, int number);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     struct Bound
     {
@@ -56,6 +61,8 @@ private:
     void focusChanged(QWidget *now);
     // The main window's keys stand aside for those of the editor window or panel that holds the focus.
     void yieldMainKeysTo(QWidget *focus);
+    // Whether an enabled key action of a window around the focus answers the key.
+    bool bindsKey(const QKeySequence &key, QWidget *focus) const;
 
     DocumentTypeRegistry &m_types;
     ScriptEnvironment &m_environment;

@@ -5,6 +5,7 @@
 #include "editor/ui/SourceEdit.h"
 #include "editor_ui/KeyInput.h"
 #include "objects/Application.h"
+#include "objects/Command.h"
 #include "objects/Host.h"
 #include "platform/ScriptedPrompt.h"
 #include "scripting/ScriptEnvironment.h"
@@ -16,6 +17,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDockWidget>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QThread>
 
@@ -66,13 +69,14 @@ protected:
         QCoreApplication::processEvents();
         return window;
     }
-    // A key as the keyboard gives it to the window's editor, which has the focus.
-    void press(EditorWindow *window, const char *keyText)
+    // A key as the keyboard gives it to the focused widget: a window's editor or another widget.
+    void press(QWidget *target, const char *keyText)
     {
         const QKeyCombination key = KeyText::parse(QLatin1String(keyText)).combination();
         output.clear();
-        pressKey(&window->view(), key.key(), key.keyboardModifiers());
+        pressKey(target, key.key(), key.keyboardModifiers());
     }
+    void press(EditorWindow *window, const char *keyText) { press(&window->view(), keyText); }
     // The script commands' key actions of a window (not those of its system menu).
     QList<QAction *> keyActions(QWidget &widget)
     {
@@ -105,14 +109,21 @@ TEST_F(ScriptCommandKeysTest, AWindowCarriesItsTypesKeysAndTheKeyRunsTheCommandS
 {
     ASSERT_TRUE(registered("Ctrl+Alt+K", "Format", ".java"));
     ASSERT_TRUE(registered("F6", "Vetoed", ".java"));
+    // A command made by a script, with its description and the value its DoCommand receives, on a key the editor
+    // would otherwise take for moving the caret.
+    const QString mainScript = tools.file("Main.script");
+    const auto jump = std::make_shared<CXCommand>(mainScript, mainScript, "Jumps", "", false, ScriptValue(QStringLiteral("cookie")));
+    ASSERT_FALSE(CXCommand::file(jump, types.typeForExtension("java")->commands()).isError());
+    jump->setAccelerator("Ctrl+End");
     EditorWindow *java = open("A.java");
     EditorWindow *text = open("notes.txt");
     ASSERT_TRUE(java && text);
 
     const QList<QAction *> actions = keyActions(*java);
-    ASSERT_EQ(actions.size(), 2);
+    ASSERT_EQ(actions.size(), 3);
     EXPECT_EQ(actions[0]->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_K));
     EXPECT_EQ(actions[0]->shortcutContext(), Qt::WidgetWithChildrenShortcut);
+    EXPECT_EQ(actions[2]->statusTip(), "Jumps");
     EXPECT_TRUE(keyActions(*text).isEmpty());
 
     documents.activate(*java);
@@ -122,6 +133,8 @@ TEST_F(ScriptCommandKeysTest, AWindowCarriesItsTypesKeysAndTheKeyRunsTheCommandS
     // DoUpdate disabled the command: it does not run.
     press(java, "F6");
     EXPECT_FALSE(output.joined().contains("vetoed ran")) << output.joined().toStdString();
+    press(java, "Ctrl+End");
+    EXPECT_TRUE(output.joined().contains("main ran 25002 cookie")) << output.joined().toStdString();
 
     documents.activate(*text);
     QCoreApplication::processEvents();
@@ -151,6 +164,24 @@ TEST_F(ScriptCommandKeysTest, TheTypesKeyWinsOverTheSameMainWindowKeyWithoutAmbi
         EXPECT_EQ(output.lines().filter(" ran ").size(), 1) << output.joined().toStdString();
     }
     EXPECT_TRUE(warnings.filter("mbiguous").isEmpty()) << warnings.join('\n').toStdString();
+}
+
+TEST_F(ScriptCommandKeysTest, TheOutputPanelCarriesTheOutputTypesKeys)
+{
+    ASSERT_TRUE(registered("F8", "Format", ".output"));
+    auto *panel = new QDockWidget(&frame);
+    auto *inside = new QLineEdit(panel);
+    panel->setWidget(inside);
+    frame.addDockWidget(Qt::BottomDockWidgetArea, panel);
+    keys.attachOutputPanel(*panel);
+    EditorWindow *java = open("A.java");
+
+    press(java, "F8");
+    EXPECT_FALSE(output.joined().contains("format ran")) << output.joined().toStdString();
+    inside->setFocus();
+    QCoreApplication::processEvents();
+    press(inside, "F8");
+    EXPECT_TRUE(output.joined().contains("format ran 25000")) << output.joined().toStdString();
 }
 
 TEST_F(ScriptCommandKeysTest, ChangedKeysTakeEffectWhenAWindowOfTheTypeComesForward)
