@@ -119,8 +119,12 @@ void ScriptCommandKeys::yieldMainKeysTo(QWidget *focus)
 bool ScriptCommandKeys::eventFilter(QObject *watched, QEvent *event)
 {
     // Left unaccepted, the override request lets the shortcut map have the key before the editor.
-    if (event->type() == QEvent::ShortcutOverride)
-        return bindsKey(QKeySequence(static_cast<QKeyEvent *>(event)->keyCombination()), QApplication::focusWidget());
+    if (event->type() == QEvent::ShortcutOverride) {
+        // A key press is when the windows around the focus ask for their keys: changed tables are taken up first.
+        QWidget *focus = QApplication::focusWidget();
+        focusChanged(focus);
+        return bindsKey(QKeySequence(static_cast<QKeyEvent *>(event)->keyCombination()), focus);
+    }
     return QObject::eventFilter(watched, event);
 }
 

@@ -184,7 +184,7 @@ TEST_F(ScriptCommandKeysTest, TheOutputPanelCarriesTheOutputTypesKeys)
     EXPECT_TRUE(output.joined().contains("format ran 25000")) << output.joined().toStdString();
 }
 
-TEST_F(ScriptCommandKeysTest, ChangedKeysTakeEffectWhenAWindowOfTheTypeComesForward)
+TEST_F(ScriptCommandKeysTest, ChangedKeysTakeEffectWhenAWindowOfTheTypeComesForwardOrIsGivenAKey)
 {
     ASSERT_TRUE(registered("F5", "Format", ".java"));
     EditorWindow *java = open("A.java");
@@ -194,18 +194,20 @@ TEST_F(ScriptCommandKeysTest, ChangedKeysTakeEffectWhenAWindowOfTheTypeComesForw
     ASSERT_TRUE(registered("Shift+F5", "Format", ".java"));
     application->updateAccelerators(".java");
     EXPECT_EQ(keyActions(*java)[0]->shortcut(), QKeySequence(Qt::Key_F5));
-
     documents.activate(*text);
     documents.activate(*java);
     QCoreApplication::processEvents();
     ASSERT_EQ(keyActions(*java).size(), 1);
     EXPECT_EQ(keyActions(*java)[0]->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F5));
-    press(java, "F5");
-    EXPECT_FALSE(output.joined().contains("format ran"));
+
+    // Changed while the window keeps the focus: the next key press takes the change up before it is looked up.
+    ASSERT_TRUE(registered("Ctrl+F5", "Format", ".java"));
     press(java, "Shift+F5");
+    EXPECT_FALSE(output.joined().contains("format ran")) << output.joined().toStdString();
+    press(java, "Ctrl+F5");
     EXPECT_TRUE(output.joined().contains("format ran 25000")) << output.joined().toStdString();
     // A second window of the type opened now takes the same bindings.
-    EXPECT_EQ(keyActions(*open("B.java"))[0]->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F5));
+    EXPECT_EQ(keyActions(*open("B.java"))[0]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F5));
 }
 
 TEST_F(ScriptCommandKeysTest, AnAsynchronousCommandRunsItsDoCommandWithoutArguments)
