@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <optional>
 
 namespace tovan {
 
@@ -34,6 +35,22 @@ public:
         QStringList items() const { return value.split(u';'); }
     };
     DialogAnswer answerDialog(const QString &text);
+    // The answer to a dialog that proposes `proposal`: nothing when cancelled, the proposal when accepted, else
+    // what `fromValue` makes of the given value.
+    template <typename T, typename FromValue>
+    std::optional<T> answerProposal(const QString &text, const T &proposal, FromValue fromValue)
+    {
+        const DialogAnswer answer = answerDialog(text);
+        switch (answer.kind) {
+        case DialogAnswer::Kind::Cancel:
+            return std::nullopt;
+        case DialogAnswer::Kind::Accept:
+            return proposal;
+        case DialogAnswer::Kind::Value:
+            break;
+        }
+        return T(fromValue(answer));
+    }
 
 private:
     void echo(const QString &text);

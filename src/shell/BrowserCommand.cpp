@@ -190,14 +190,10 @@ bool BrowserCommand::launch(const QString &pagePath)
 std::optional<BrowserCommand::PageChoice> BrowserCommand::askPage(const PageChoice &proposed)
 {
     if (m_services.scripted) {
-        using Kind = ScriptedPrompt::DialogAnswer::Kind;
-        const auto answer = m_services.scripted->answerDialog(runBrowserTitle);
-        if (answer.kind == Kind::Cancel)
-            return std::nullopt;
-        if (answer.kind == Kind::Accept)
-            return proposed;
-        const QStringList items = answer.items();
-        return PageChoice{items.value(0), items.value(1)};
+        return m_services.scripted->answerProposal(runBrowserTitle, proposed, [](const auto &answer) {
+            const QStringList items = answer.items();
+            return PageChoice{items.value(0), items.value(1)};
+        });
     }
     FieldsDialog dialog(runBrowserTitle, m_services.dialogParent ? m_services.dialogParent() : nullptr);
     QLineEdit *browser = dialog.addField(QStringLiteral("Browser path:"), proposed.browserPath,
@@ -213,14 +209,10 @@ std::optional<BrowserCommand::PageChoice> BrowserCommand::askPage(const PageChoi
 std::optional<BrowserCommand::FinalCommand> BrowserCommand::askCommand(const FinalCommand &proposed)
 {
     if (m_services.scripted) {
-        using Kind = ScriptedPrompt::DialogAnswer::Kind;
-        const auto answer = m_services.scripted->answerDialog(finalCommandTitle);
-        if (answer.kind == Kind::Cancel)
-            return std::nullopt;
-        if (answer.kind == Kind::Accept)
-            return proposed;
-        const QStringList items = answer.items();
-        return FinalCommand{items.value(0), items.value(1)};
+        return m_services.scripted->answerProposal(finalCommandTitle, proposed, [](const auto &answer) {
+            const QStringList items = answer.items();
+            return FinalCommand{items.value(0), items.value(1)};
+        });
     }
     FieldsDialog dialog(finalCommandTitle, m_services.dialogParent ? m_services.dialogParent() : nullptr);
     QLineEdit *program = dialog.addField(QStringLiteral("Command to run:"), proposed.program);

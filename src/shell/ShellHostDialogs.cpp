@@ -45,12 +45,8 @@ ShellHostDialogs::ShellHostDialogs(std::function<QWidget *()> parent, ScriptedPr
 
 std::optional<QString> ShellHostDialogs::prompt(const QString &message, const QString &initialValue)
 {
-    if (m_scripted) {
-        const Answer answer = m_scripted->answerDialog(message);
-        if (answer.kind == Answer::Kind::Cancel)
-            return std::nullopt;
-        return answer.kind == Answer::Kind::Value ? answer.value : initialValue;
-    }
+    if (m_scripted)
+        return m_scripted->answerProposal(message, initialValue, [](const Answer &answer) { return answer.value; });
     PromptDialog dialog(message, initialValue, m_parent());
     dialog.setWindowTitle(QCoreApplication::applicationName());
     if (!run(dialog))
@@ -97,10 +93,8 @@ std::optional<QStringList> ShellHostDialogs::chooseFiles(const ScriptFileRequest
 std::optional<QString> ShellHostDialogs::editPath(const PathEditRequest &request)
 {
     if (m_scripted) {
-        const Answer answer = m_scripted->answerDialog(request.message);
-        if (answer.kind == Answer::Kind::Cancel)
-            return std::nullopt;
-        return answer.kind == Answer::Kind::Value ? answer.value : request.path;
+        return m_scripted->answerProposal(request.message, request.path,
+                                          [](const Answer &answer) { return answer.value; });
     }
     PathEditDialog dialog(request, m_parent());
     if (!run(dialog))
@@ -111,15 +105,13 @@ std::optional<QString> ShellHostDialogs::editPath(const PathEditRequest &request
 std::optional<ApplicationChoice> ShellHostDialogs::chooseApplication(const ApplicationRequest &request)
 {
     if (m_scripted) {
-        const Answer answer = m_scripted->answerDialog(request.message);
-        if (answer.kind == Answer::Kind::Cancel)
-            return std::nullopt;
-        if (answer.kind == Answer::Kind::Accept)
-            return ApplicationChoice{request.program, request.parameters};
         // "=program;parameters"
-        const qsizetype split = answer.value.indexOf(u';');
-        return split < 0 ? ApplicationChoice{answer.value, request.parameters}
-                         : ApplicationChoice{answer.value.left(split), answer.value.mid(split + 1)};
+        return m_scripted->answerProposal(
+            request.message, ApplicationChoice{request.program, request.parameters}, [&request](const Answer &answer) {
+                const qsizetype split = answer.value.indexOf(u';');
+                return split < 0 ? ApplicationChoice{answer.value, request.parameters}
+                                 : ApplicationChoice{answer.value.left(split), answer.value.mid(split + 1)};
+            });
     }
     ApplicationDialog dialog(request, m_parent());
     if (!run(dialog))
@@ -130,15 +122,13 @@ std::optional<ApplicationChoice> ShellHostDialogs::chooseApplication(const Appli
 std::optional<QList<int>> ShellHostDialogs::chooseFromList(const ListChoiceRequest &request)
 {
     if (m_scripted) {
-        const Answer answer = m_scripted->answerDialog(request.message);
-        if (answer.kind == Answer::Kind::Cancel)
-            return std::nullopt;
-        if (answer.kind == Answer::Kind::Accept)
-            return request.selected >= 0 ? QList<int>{request.selected} : QList<int>{};
-        QList<int> positions = positionsOf(answer, request.lines.size());
-        if (!request.multiple && positions.size() > 1)
-            positions.resize(1);
-        return positions;
+        const QList<int> proposal = request.selected >= 0 ? QList<int>{request.selected} : QList<int>{};
+        return m_scripted->answerProposal(request.message, proposal, [&request](const Answer &answer) {
+            QList<int> positions = positionsOf(answer, request.lines.size());
+            if (!request.multiple && positions.size() > 1)
+                positions.resize(1);
+            return positions;
+        });
     }
     ListChoiceDialog dialog(request, m_parent());
     if (!run(dialog))
@@ -201,14 +191,11 @@ std::optional<QList<EditedLine>> ShellHostDialogs::editList(const ListEditReques
 std::optional<QStringList> ShellHostDialogs::editProperties(const PropertiesRequest &request)
 {
     if (m_scripted) {
-        const Answer answer = m_scripted->answerDialog(request.message);
-        if (answer.kind == Answer::Kind::Cancel)
-            return std::nullopt;
-        if (answer.kind == Answer::Kind::Accept)
-            return request.values;
-        QStringList values = answer.items();
-        values.resize(request.properties.size());
-        return values;
+        return m_scripted->answerProposal(request.message, request.values, [&request](const Answer &answer) {
+            QStringList values = answer.items();
+            values.resize(request.properties.size());
+            return values;
+        });
     }
     PropertyListDialog dialog(request, m_parent());
     if (!run(dialog))
@@ -219,18 +206,15 @@ std::optional<QStringList> ShellHostDialogs::editProperties(const PropertiesRequ
 std::optional<FindChoice> ShellHostDialogs::chooseFind(const FindChoice &preset, bool replace)
 {
     if (m_scripted) {
-        const Answer answer = m_scripted->answerDialog(preset.title);
-        if (answer.kind == Answer::Kind::Cancel)
-            return std::nullopt;
-        FindChoice choice = preset;
         // "=text" finds that text; "=text;replacement" also replaces with it.
-        if (answer.kind == Answer::Kind::Value) {
+        return m_scripted->answerProposal(preset.title, preset, [&preset, replace](const Answer &answer) {
+            FindChoice choice = preset;
             const QStringList items = answer.items();
             choice.findWhat = items.value(0);
             if (replace && items.size() > 1)
                 choice.replaceWith = items.value(1);
-        }
-        return choice;
+            return choice;
+        });
     }
     FindChoiceDialog dialog(preset, replace, m_parent());
     if (!run(dialog))
@@ -242,12 +226,8 @@ std::optional<QString> ShellHostDialogs::showHtml(const QString &source, const Q
                                                   const QString &features)
 {
     Q_UNUSED(initialValues)
-    if (m_scripted) {
-        const Answer answer = m_scripted->answerDialog(source);
-        if (answer.kind == Answer::Kind::Cancel)
-            return std::nullopt;
-        return answer.value;
-    }
+    if (m_scripted)
+        return m_scripted->answerProposal(source, QString(), [](const Answer &answer) { return answer.value; });
     HtmlDialog dialog(source, features, m_parent());
     if (!run(dialog))
         return std::nullopt;
