@@ -22,9 +22,9 @@ class ScriptEnvironment;
 // Runs script commands by number and gives their keys to the windows: every editor window the keys of its
 // document type, the output panel those of the output type (while the focus is in it), the main window its own
 // (anywhere in it). A table's keys are rebuilt when it is marked dirty, the next time a window that uses it comes
-// forward, takes the focus or is given a key. Where an editor window or the panel binds the same key as the main window, theirs wins: the main
-// window's action for that key stands aside while the focus is inside them. A bound key reaches its command before
-// the focused editor can take it as typing or navigation.
+// forward, takes the focus or is given a key. Where an editor window or the panel binds the same key as the main
+// window, theirs wins: the main window's action for that key stands aside while the focus is inside them. A bound
+// key reaches its command before the focused editor can take it as typing or navigation.
 class ScriptCommandKeys : public QObject
 {
     Q_OBJECT
