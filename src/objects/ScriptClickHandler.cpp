@@ -24,12 +24,12 @@ OutputClickHandler::Answer ScriptClickHandler::onClick(const QString &lineText)
         return answer;
     const std::optional<QString> file = ScriptArguments::toText(association->key());
     const std::optional<int> line = ScriptArguments::toInt(association->value());
-    if (!file || file->isEmpty() || !line)
+    if (!file || file->isEmpty())
         return answer;
     answer.location = SourceLocation{QString(*file).replace(u'\\', u'/'), std::nullopt};
-    // A negative line opens the file without moving in it; line 0 stands for the first line, as going to a line
-    // takes it.
-    if (*line >= 0)
+    // A negative (or missing) line opens the file without moving in it; line 0 stands for the first line, as going
+    // to a line takes it.
+    if (line && *line >= 0)
         answer.location->line = std::max(*line, 1);
     return answer;
 }

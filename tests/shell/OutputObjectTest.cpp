@@ -364,6 +364,8 @@ TEST_F(OutputObjectTest, AnOutputDocumentStepsThroughItsOwnLinesWithItsOwnHandle
               "true|true");
     EXPECT_EQ(activePath(), notes);
     EXPECT_EQ(activeCaretLine(), 2);
+    // Only output documents get output editors.
+    EXPECT_EQ(qobject_cast<COutputEdit *>(&files.activeEditor()->view()), nullptr);
     ASSERT_NE(outputView(scratch.file("run.output")), nullptr);
     EXPECT_EQ(outputView(scratch.file("run.output"))->controller().caret().line, 1);
     // The panel still reads its Java line itself.
