@@ -44,10 +44,10 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
-    void selectLine(int lineIndex);
     void putCaret(TextPosition position);
 
 private:
+    void selectLine(int lineIndex);
     bool asksForHelp(const QKeyEvent &event) const;
     // Scrolls so that the line stands two lines below the top unless it is already two lines inside the window.
     void revealLine(int lineIndex);
