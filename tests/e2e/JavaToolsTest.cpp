@@ -1,6 +1,7 @@
 // The Java tools as a user meets them: the shipped tool scripts compile and run real Java programs with the
 // installed JDK, their output in the output panel (echoed to standard output), input typed for a running program,
 // and Stop ending a program together with everything it started.
+#include "JavaSamples.h"
 #include "TovanProcess.h"
 #include "VirtualDisplay.h"
 #include "WaitUntil.h"
@@ -13,6 +14,7 @@
 
 #include <csignal>
 
+using tovan::test::brokenJavaSource;
 using tovan::test::liveProcessesInGroup;
 using tovan::test::processesLeftInGroup;
 using tovan::test::readBytes;
@@ -59,12 +61,6 @@ public class Hello {
 }
 )";
 
-const QByteArray brokenSource = "public class Broken {\n"
-                                "    public static void main(String[] args) {\n"
-                                "        System.out.println(\"never\")\n"
-                                "    }\n"
-                                "}\n";
-
 const QByteArray endlessSource = R"(public class Endless {
     public static void main(String[] args) throws Exception {
         new ProcessBuilder("sleep", "300").start();
@@ -84,7 +80,7 @@ TEST(JavaTools, CompileRunWithArgumentsAndInput)
         GTEST_SKIP() << "no JDK on PATH";
     TovanProcess tovan;
     tovan.writeBelowRoot("Tools/Test/tour.script", tourScript);
-    const QString broken = tovan.writeBelowRoot("Projects/Broken.java", brokenSource);
+    const QString broken = tovan.writeBelowRoot("Projects/Broken.java", brokenJavaSource);
     const QString hello = tovan.writeBelowRoot("Projects/Hello.java", helloSource);
     tovan.setPromptAnswers({QStringLiteral("=World wide"), QStringLiteral("=Bob")});
     tovan.start({QStringLiteral("-exec"), QStringLiteral("Test/tour.script"),
@@ -159,7 +155,7 @@ TEST(JavaTools, NextErrorGoesToTheLineJavacReported)
     ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
     TovanProcess tovan;
     tovan.writeBelowRoot("Tools/Test/tour.script", tourScript);
-    const QString broken = tovan.writeBelowRoot("Projects/Broken.java", brokenSource);
+    const QString broken = tovan.writeBelowRoot("Projects/Broken.java", brokenJavaSource);
     const QString hello = tovan.writeBelowRoot("Projects/Hello.java", helloSource);
     tovan.showOn(display.name());
     // Hello.java is the active editor when the error is followed, so the error has to open Broken.java's window.

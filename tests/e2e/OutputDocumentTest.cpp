@@ -1,5 +1,6 @@
 // An output document a script opens: its own click-handler script reads its lines, and stepping to the next error
 // from the script puts the caret on the line the handler named in the real source file, where a typed letter lands.
+#include "JavaSamples.h"
 #include "TovanProcess.h"
 #include "VirtualDisplay.h"
 #include "WaitUntil.h"
@@ -9,6 +10,7 @@
 
 #include <csignal>
 
+using tovan::test::brokenJavaSource;
 using tovan::test::readBytes;
 using tovan::test::TovanProcess;
 using tovan::test::VirtualDisplay;
@@ -45,12 +47,6 @@ function OnClick(line, association) {
 !!/script
 )";
 
-const QByteArray brokenSource = "public class Broken {\n"
-                                "    public static void main(String[] args) {\n"
-                                "        System.out.println(\"never\")\n"
-                                "    }\n"
-                                "}\n";
-
 } // namespace
 
 TEST(OutputDocument, GoToErrorFollowsTheDocumentsClickHandlerToTheNamedLine)
@@ -60,7 +56,7 @@ TEST(OutputDocument, GoToErrorFollowsTheDocumentsClickHandlerToTheNamedLine)
     TovanProcess tovan;
     tovan.writeBelowRoot("Tools/Test/step.script", stepScript);
     tovan.writeBelowRoot("Tools/Test/click.script", clickScript);
-    const QString broken = tovan.writeBelowRoot("Projects/Broken.java", brokenSource);
+    const QString broken = tovan.writeBelowRoot("Projects/Broken.java", brokenJavaSource);
     tovan.showOn(display.name());
     tovan.setPromptAnswers({QStringLiteral("no")});
     tovan.start({QStringLiteral("-exec"), QStringLiteral("Test/step.script"), QStringLiteral("-param=") + broken});
