@@ -47,7 +47,7 @@ const ScriptClass &CXOutput::scriptClass()
         member("getEditor", &O::getEditor).onUiThread(),
         member("setActive", &O::setActive).onUiThread(),
         member("goToError", &O::goToError, OptionalBool{true}).onUiThread(),
-        member("getClientData", [](O &, int) { return ScriptValue(); }, OptionalInt{0}),
+        member("getClientData", &O::getClientData, OptionalInt{0}).onUiThread(),
     });
     return outputClass;
 }
@@ -161,9 +161,25 @@ bool CXOutput::setOnClickHandler(const QString &rawPath)
     return true;
 }
 
+std::shared_ptr<EditorHandle> CXOutput::editorHandle() const
+{
+    return m_editor ? m_editor : (m_panel ? m_panel->editor() : nullptr);
+}
+
+ScriptValue CXOutput::getClientData(int lineIndex) const
+{
+    // No line's client data starts past its beginning, so it is the whole line.
+    const std::shared_ptr<EditorHandle> handle = editorHandle();
+    const CSourceDoc *document = handle ? handle->document() : nullptr;
+    const LineRecord *line = document ? document->lines().lineAt(lineIndex) : nullptr;
+    if (!line)
+        return {};
+    return ScriptValue(QString::fromUtf8(line->text()));
+}
+
 ScriptValue CXOutput::getEditor() const
 {
-    std::shared_ptr<EditorHandle> handle = m_editor ? m_editor : (m_panel ? m_panel->editor() : nullptr);
+    std::shared_ptr<EditorHandle> handle = editorHandle();
     if (!handle)
         return {};
     return ScriptValue(ScriptObjectPtr(std::make_shared<CXEditor>(std::move(handle))));

@@ -37,6 +37,8 @@ public:
     void clear();
     bool setOnClickHandler(const QString &path);
     ScriptValue getEditor() const;
+    // The text of a line of the bound editor (or the panel); empty when there is no such line.
+    ScriptValue getClientData(int lineIndex) const;
     void setActive();
     bool goToError(bool next);
     bool copy() const { return m_copy; }
@@ -54,6 +56,8 @@ private:
     OutputEditorControl *outputEditor() const;
     // The bound editor's document when it is an output editor's.
     CSourceDoc *outputDocument() const;
+    // The bound editor, or the panel's text.
+    std::shared_ptr<EditorHandle> editorHandle() const;
     void send(const QString &text, bool lineEnd);
 
     OutputSink &m_defaultOutput;

@@ -150,5 +150,16 @@ TEST_F(OutputTest, ClearingABoundOutputDocumentDropsItsHandlerFirst)
     }
 }
 
+// A line's client data is its text; a line the editor does not have has none.
+TEST_F(OutputTest, ClientDataIsTheTextOfTheBoundEditorsLine)
+{
+    document.lines().assign("first\nsecond");
+    auto editor = std::make_shared<RecordingEditor>(document, &editorCalls);
+    CXOutput out(output, &panel, editor, true, tools.path(), environment.handlers());
+    EXPECT_EQ(out.getClientData(1).stringPayload(), QStringLiteral("second"));
+    for (int missing : {-1, 2})
+        EXPECT_TRUE(out.getClientData(missing).isEmpty()) << missing;
+}
+
 } // namespace
 } // namespace tovan::test
