@@ -1,8 +1,11 @@
 #include "Application.h"
 
 #include "app/DocumentTypeRegistry.h"
+#include "app/MapFileService.h"
 #include "objects/Command.h"
+#include "objects/DocumentTemplate.h"
 #include "objects/Host.h"
+#include "objects/List.h"
 #include "platform/OutputSink.h"
 #include "scripting/ScriptClass.h"
 #include "scripting/ScriptEnvironment.h"
@@ -16,9 +19,15 @@ const QString registerAcceleratorCall = QStringLiteral("Application.registerAcce
 
 } // namespace
 
-CXApplication::CXApplication(ScriptEnvironment &environment, DocumentTypeRegistry &types)
-    : m_environment(environment), m_types(types)
+CXApplication::CXApplication(ScriptEnvironment &environment, DocumentTypeRegistry &types, MapFileService *mapFiles)
+    : m_environment(environment), m_types(types), m_mapFiles(mapFiles)
 {
+}
+
+void CXApplication::registerClasses(ScriptEnvironment &environment)
+{
+    environment.classes().add<CXApplication>(scriptClass());
+    environment.classes().add<CXDocumentTemplate>(CXDocumentTemplate::scriptClass());
 }
 
 void CXApplication::report(const QString &line) const
@@ -79,6 +88,38 @@ void CXApplication::updateAccelerators(const QString &fileType)
     m_types.markAcceleratorsDirty(fileType);
 }
 
+ScriptResult<std::shared_ptr<CXDocumentTemplate>> CXApplication::createDocumentType(
+    const QString &documentTypeName, const QString &defaultName, const QString &filterDescription,
+    const QString &filter, const QString &baseType, const QString &keywordFolderName)
+{
+    // Opened at each call: the map is made when missing, and the session's one object is shared with scripts.
+    const std::shared_ptr<MapFile> activeTypes = m_mapFiles ? m_mapFiles->activeFileTypesMap() : nullptr;
+    const auto created = m_types.createDocumentType(
+        {documentTypeName, defaultName, filterDescription, filter, baseType, keywordFolderName}, activeTypes.get());
+    if (created.isError())
+        return created.error();
+    return std::make_shared<CXDocumentTemplate>(m_types, filter, documentTypeName);
+}
+
+std::shared_ptr<CXDocumentTemplate> CXApplication::templateFor(const CEditorMultiDocTemplate &type) const
+{
+    return std::make_shared<CXDocumentTemplate>(m_types, type.scriptType(), type.newFileName());
+}
+
+ScriptValue CXApplication::getDocumentTemplate(const QString &extension) const
+{
+    const CEditorMultiDocTemplate *type = m_types.typeForExtension(extension);
+    return type ? ScriptValue(ScriptObjectPtr(templateFor(*type))) : ScriptValue();
+}
+
+std::shared_ptr<CXList> CXApplication::getDocumentTemplateList() const
+{
+    auto list = std::make_shared<CXList>();
+    for (const auto &type : m_types.types())
+        list->append(ScriptValue(ScriptObjectPtr(templateFor(*type))));
+    return list;
+}
+
 const ScriptClass &CXApplication::scriptClass()
 {
     using namespace param;
@@ -106,6 +147,10 @@ const ScriptClass &CXApplication::scriptClass()
         member("registerAccelerator", &A::registerAccelerator, RequiredString{}, RequiredString{},
                OptionalString{QStringLiteral(".main")}, OptionalBool{false}),
         member("updateAccelerators", &A::updateAccelerators, OptionalString{}),
+        member("createDocumentType", &A::createDocumentType, RequiredString{}, RequiredString{}, RequiredString{},
+               RequiredString{}, OptionalString{}, OptionalString{}),
+        member("getDocumentTemplate", &A::getDocumentTemplate, RequiredString{}),
+        member("getDocumentTemplateList", &A::getDocumentTemplateList),
     });
     return applicationClass;
 }

@@ -4,22 +4,33 @@
 
 #include <QString>
 
+#include <memory>
+
 namespace tovan {
 
+class CEditorMultiDocTemplate;
+class CXDocumentTemplate;
+class CXList;
 class DocumentTypeRegistry;
+class MapFileService;
 class ScriptClass;
 class ScriptEnvironment;
 
 // The script-visible `Application`, shared by every script: it holds no state of its own and reads or changes the
 // IDE's. It carries the document-type and key-binding members: the product name, the default file type, the
-// File New chooser items and the key bindings of script commands. Every member runs on the user-interface thread.
+// document types and the scripts' own ones, the File New chooser items and the key bindings of script commands.
+// Every member runs on the user-interface thread.
 class CXApplication final : public ScriptObject
 {
 public:
-    CXApplication(ScriptEnvironment &environment, DocumentTypeRegistry &types);
+    // `mapFiles` gives ActiveFileTypes.map, which switches script-defined types on and off; without it every such
+    // type is made.
+    CXApplication(ScriptEnvironment &environment, DocumentTypeRegistry &types, MapFileService *mapFiles = nullptr);
 
     QString typeName() const override { return QStringLiteral("Application"); }
     static const ScriptClass &scriptClass();
+    // The Application's class and the DocumentTemplate objects it hands out.
+    static void registerClasses(ScriptEnvironment &environment);
 
     QString defaultFileType() const;
     void setDefaultFileType(const QString &extension);
@@ -32,11 +43,24 @@ public:
                                            const QString &documentType, bool async);
     void updateAccelerators(const QString &fileType);
 
+    // A bad filter or name is the script error. The object stands for the filter as given, so a type switched off
+    // in ActiveFileTypes.map gives an object that finds no type.
+    ScriptResult<std::shared_ptr<CXDocumentTemplate>> createDocumentType(
+        const QString &documentTypeName, const QString &defaultName, const QString &filterDescription,
+        const QString &filter, const QString &baseType, const QString &keywordFolderName);
+    // The first type that takes the extension ("." added when missing); empty when none does.
+    ScriptValue getDocumentTemplate(const QString &extension) const;
+    // Every document type in the document manager's order; the File New chooser items are not types.
+    std::shared_ptr<CXList> getDocumentTemplateList() const;
+
 private:
+    std::shared_ptr<CXDocumentTemplate> templateFor(const CEditorMultiDocTemplate &type) const;
+
     void report(const QString &line) const;
 
     ScriptEnvironment &m_environment;
     DocumentTypeRegistry &m_types;
+    MapFileService *m_mapFiles;
 };
 
 } // namespace tovan

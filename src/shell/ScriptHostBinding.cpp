@@ -24,9 +24,10 @@ ScriptHostBinding::ScriptHostBinding(Parts parts)
 {
     ScriptEnvironment &environment = parts.environment;
     CXHost::registerClasses(environment);
-    environment.classes().add<CXApplication>(CXApplication::scriptClass());
+    CXApplication::registerClasses(environment);
     environment.setSharedObject(SharedItem::Application,
-                                std::make_shared<CXApplication>(environment, parts.files.documents().types()));
+                                std::make_shared<CXApplication>(environment, parts.files.documents().types(),
+                                                                &parts.mapFiles));
     environment.setHostFactory([&environment, this, &mapFiles = parts.mapFiles](CXScript &owner) {
         return std::make_shared<CXHost>(
             owner, HostContext{environment, m_globals, &mapFiles, m_indexFiles.get(), m_services.get(), m_dialogs.get(),

@@ -1,10 +1,13 @@
-// The Application object's document-type and key-binding members and the Command objects they file, over a real
-// Tools folder and the registry of the standard document types.
+// The Application object's document-type and key-binding members, the Command and DocumentTemplate objects they
+// hand out, over a real Tools folder, a real ActiveFileTypes.map and the registry of the standard document types.
 #include "HostFixture.h"
 
 #include "app/DocumentTypeRegistry.h"
 #include "objects/Application.h"
 #include "objects/Command.h"
+#include "objects/DocumentTemplate.h"
+
+#include <QFileInfo>
 
 using namespace tovan;
 using namespace tovan::test;
@@ -23,8 +26,9 @@ protected:
     ApplicationTest()
     {
         types.registerStandardTypes(nullptr);
-        environment.classes().add<CXApplication>(CXApplication::scriptClass());
-        environment.setSharedObject(SharedItem::Application, std::make_shared<CXApplication>(environment, types));
+        CXApplication::registerClasses(environment);
+        environment.setSharedObject(SharedItem::Application,
+                                    std::make_shared<CXApplication>(environment, types, &mapFiles));
         command = writeScript("Commands/Format.script", "function DoCommand(id, data) {}\n");
         script = prepared(writeScript("evaluate.script", evaluator));
     }
@@ -155,6 +159,82 @@ TEST_F(ApplicationTest, KeyChangesAndUpdateAcceleratorsMarkTheTablesForRebuildin
     allRebuilt();
     filed(javaCommands(), command)->setAccelerator("Ctrl+F9");
     EXPECT_EQ(dirtyTables(), "java");
+}
+
+// Script-defined types: a bad filter is refused, an active one becomes a type that files match and the map records,
+// and one switched off in the map file on disk makes no type while its object still comes back, finding none.
+TEST_F(ApplicationTest, CreateDocumentTypeMakesTypesTheMapFileSwitchesOn)
+{
+    {
+        MapFileService earlier(data.path(), output);
+        earlier.activeFileTypesMap()->setValue("Ruby file", ScriptValue(false));
+        earlier.releaseAll();
+    }
+    const auto typeCount = types.types().size();
+    const struct {
+        QString expression;
+        QString expected;
+    } cases[] = {
+        {"Application.createDocumentType('Python file', 'Python', 'Python Files (*.py)', 'py')",
+         "error: Invalid filter parameter in call to Application.createDocumentType(). A filter must start with a '.'"},
+        {"t = Application.createDocumentType('Python file', 'Python', 'Python Files (*.py)', '.py', 'text');"
+         "[t.type, t.getFileType(), t.getFileTypeName()].join()",
+         "DocumentTemplate,py,Python file"},
+        {"t = Application.createDocumentType('Ruby file', 'Ruby', 'Ruby Files (*.rb)', '.rb');"
+         "[t.type, t.getFileType(), t.getFileTypeName(), t.getCallbackFolder()].join()",
+         "DocumentTemplate,,,"},
+        {"Application.getDocumentTemplate('rb')", "undefined"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(evaluate(c.expression), c.expected) << c.expression.toStdString();
+
+    ASSERT_EQ(types.types().size(), typeCount + 1);
+    const CEditorMultiDocTemplate *python = types.bestMatch("/work/Tool.PY").type;
+    ASSERT_TRUE(python);
+    EXPECT_EQ(python->newFileName(), "Python file");
+    EXPECT_EQ(python->editorClass(), "CTextEdit");
+    EXPECT_TRUE(QFileInfo(python->handlerFolder()).isDir());
+    EXPECT_EQ(types.typeForExtension("rb"), nullptr);
+
+    mapFiles.releaseAll();
+    MapFileService later(data.path(), output);
+    const auto activeTypes = later.activeFileTypesMap();
+    EXPECT_EQ(activeTypes->lookup("Python file").toBool(), true);
+    EXPECT_EQ(activeTypes->lookup("Ruby file").toBool(), false);
+}
+
+// A DocumentTemplate finds its type again at every call: by extension in any spelling, by name among types that
+// share an extension or have none, and not at all for an extension no type takes.
+TEST_F(ApplicationTest, DocumentTemplatesAnswerForTheTypeTheyStandFor)
+{
+    const QString javaFolder = types.typeForExtension("java")->handlerFolder();
+    evaluate("Application.createDocumentType('Python file', 'Python', 'Python Files (*.py)', '.py');"
+             "jython = Application.createDocumentType('Jython file', 'Jython', 'Jython Files (*.py)', '.py');"
+             "make = Application.createDocumentType('Makefile', 'Makefile', 'Makefiles', '')");
+    const struct {
+        QString expression;
+        QString expected;
+    } cases[] = {
+        {"j = Application.getDocumentTemplate('.JAVA'); [j.type, j.getFileType(), j.getFileTypeName()].join()",
+         "DocumentTemplate,java,Java file"},
+        {"j.getCallbackFolder()", javaFolder},
+        {"Application.getDocumentTemplate('py').getFileTypeName()", "Python file"},
+        {"jython.getFileTypeName() + ' ' + jython.getFileType()", "Jython file py"},
+        {"make.getFileTypeName() + ' [' + make.getFileType() + ']'", "Makefile []"},
+        {"Application.getDocumentTemplate('')", "undefined"},
+        {"Application.getDocumentTemplate('nothing')", "undefined"},
+        {"l = Application.getDocumentTemplateList(); a = [];"
+         "for (i = 0; i < l.count; i++) a.push(l.item(i).getFileTypeName()); a.join()",
+         "Text file,Info file,Java file,Output file,Script file,HTML file,JavaScript file,VRML file,Python file,"
+         "Jython file,Makefile"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(evaluate(c.expression), c.expected) << c.expression.toStdString();
+
+    // An object whose extension no type takes (as when its type is gone) answers empty for every member.
+    const CXDocumentTemplate orphan(types, ".gone", "Java file");
+    EXPECT_EQ(orphan.documentType(), nullptr);
+    EXPECT_EQ(QStringList({orphan.fileType(), orphan.fileTypeName(), orphan.callbackFolder()}).join(u','), ",,");
 }
 
 } // namespace
