@@ -58,6 +58,14 @@ const QHash<QString, int> &keyCodes()
     return codes;
 }
 
+// A key by its name, or a printable character by itself ("!", "/"): Qt numbers those keys by their character.
+int codeOfName(QStringView name)
+{
+    if (name.size() == 1 && name[0] > u' ' && name[0] < QChar(0x7f))
+        return name[0].toUpper().unicode();
+    return keyCodes().value(folded(name));
+}
+
 int modifierBit(QStringView name)
 {
     if (name.compare(u"ctrl", Qt::CaseInsensitive) == 0 || name.compare(u"control", Qt::CaseInsensitive) == 0)
@@ -82,7 +90,7 @@ KeyText KeyText::parse(const QString &written)
             key.modifiers |= bit;
             continue;
         }
-        const int code = keyCodes().value(folded(name));
+        const int code = codeOfName(name);
         if (code == 0 || key.keyCode != 0)
             return {}; // an unknown name, or a second key
         key.keyCode = code;

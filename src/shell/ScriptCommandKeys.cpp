@@ -8,17 +8,48 @@
 #include "scripting/ScriptHandlerCache.h"
 #include "shell/EditorWindow.h"
 
-#include <QAction>
 #include <QApplication>
+#include <QDockWidget>
 #include <QKeyEvent>
 
 namespace tovan {
 
 namespace {
 
-bool holdsFocus(const QWidget *widget, const QWidget *focus)
+constexpr Qt::KeyboardModifiers boundModifiers = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier;
+
+// The keys a key event may stand for, most exact first: Shift+Tab arrives as Backtab, keypad keys carry their own
+// modifier, and a symbol typed with Shift ("!") also answers to its binding without Shift.
+QList<int> candidateKeys(const QKeyEvent &event)
 {
-    return widget && focus && (widget == focus || widget->isAncestorOf(focus));
+    int key = event.key();
+    Qt::KeyboardModifiers modifiers = event.modifiers() & boundModifiers;
+    if (key == Qt::Key_Backtab) {
+        key = Qt::Key_Tab;
+        modifiers |= Qt::ShiftModifier;
+    }
+    QList<int> keys{QKeyCombination(modifiers, Qt::Key(key)).toCombined()};
+    const bool symbol = key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde && !QChar(key).isLetterOrNumber();
+    if (symbol && modifiers.testFlag(Qt::ShiftModifier))
+        keys << QKeyCombination(modifiers & ~Qt::ShiftModifier, Qt::Key(key)).toCombined();
+    return keys;
+}
+
+// Whether the widget is part of the window: inside it, or inside one of its floating docks.
+bool partOfWindow(const QWidget *window, const QWidget *widget)
+{
+    for (; widget; widget = widget->parentWidget()) {
+        if (widget == window)
+            return true;
+        if (widget->isWindow() && !qobject_cast<const QDockWidget *>(widget))
+            return false;
+    }
+    return false;
+}
+
+bool inside(const QWidget *outer, const QWidget *widget)
+{
+    return outer && widget && (outer == widget || outer->isAncestorOf(widget));
 }
 
 } // namespace
@@ -26,7 +57,6 @@ bool holdsFocus(const QWidget *widget, const QWidget *focus)
 ScriptCommandKeys::ScriptCommandKeys(DocumentTypeRegistry &types, ScriptEnvironment &environment, QObject *parent)
     : QObject(parent), m_types(types), m_environment(environment)
 {
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { focusChanged(now); });
     qApp->installEventFilter(this);
 }
 
@@ -34,126 +64,104 @@ ScriptCommandKeys::~ScriptCommandKeys() = default;
 
 void ScriptCommandKeys::attachMainWindow(QWidget &window)
 {
-    attach(window, &m_types.mainWindowCommands(), Qt::WindowShortcut);
+    attach(window, &m_types.mainWindowCommands(), true);
 }
 
 void ScriptCommandKeys::attachEditorWindow(EditorWindow &window)
 {
-    CEditorMultiDocTemplate *type = m_types.typeNamed(window.document().documentTypeName());
-    if (!type)
-        return;
-    attach(window, &type->commands(), Qt::WidgetWithChildrenShortcut);
-    // Coming forward is when a window takes up its type's changed keys.
-    connect(&window, &QMdiSubWindow::aboutToActivate, this, [this, &window] { focusChanged(&window); });
+    if (CEditorMultiDocTemplate *type = m_types.typeNamed(window.document().documentTypeName()))
+        attach(window, &type->commands(), false);
 }
 
 void ScriptCommandKeys::attachOutputPanel(QWidget &panel)
 {
     if (CEditorMultiDocTemplate *output = m_types.outputType())
-        attach(panel, &output->commands(), Qt::WidgetWithChildrenShortcut);
+        attach(panel, &output->commands(), false);
 }
 
-void ScriptCommandKeys::attach(QWidget &widget, CommandTable *table, Qt::ShortcutContext context)
+void ScriptCommandKeys::attach(QWidget &widget, CommandTable *table, bool wholeWindow)
 {
-    Bound &bound = m_bound.emplace_back(Bound{&widget, table, context});
-    connect(&widget, &QObject::destroyed, this, [this](QObject *gone) {
-        m_bound.remove_if([gone](const Bound &entry) { return entry.widget == gone || !entry.widget; });
-    });
-    refresh(bound);
-    yieldMainKeysTo(QApplication::focusWidget());
+    m_bound.push_back(Bound{&widget, table, wholeWindow});
+    connect(&widget, &QObject::destroyed, this, [this] { m_bound.remove_if([](const Bound &bound) { return !bound.widget; }); });
 }
 
-void ScriptCommandKeys::refresh(Bound &bound)
+bool ScriptCommandKeys::eventFilter(QObject *watched, QEvent *event)
+{
+    // Accepting the override request keeps the key from the menus' shortcuts and from the editor's own handling;
+    // the key press that follows then runs the command.
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::ShortcutOverride || type == QEvent::KeyPress) && watched->isWidgetType()) {
+        const auto &key = static_cast<const QKeyEvent &>(*event);
+        if (const std::optional<Binding> binding = bindingFor(key, static_cast<QWidget *>(watched))) {
+            event->accept();
+            if (type == QEvent::KeyPress)
+                run(*binding);
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+std::optional<ScriptCommandKeys::Binding> ScriptCommandKeys::bindingFor(const QKeyEvent &key, QWidget *target)
+{
+    // The editor window or panel around the target comes before the main window.
+    for (bool wholeWindow : {false, true})
+        for (Bound &bound : m_bound) {
+            if (bound.wholeWindow != wholeWindow || !bound.widget)
+                continue;
+            const bool reaches = wholeWindow ? partOfWindow(bound.widget, target) : inside(bound.widget, target);
+            if (!reaches)
+                continue;
+            if (const std::optional<int> number = lookUp(bound, key))
+                return Binding{bound.table, *number};
+        }
+    return std::nullopt;
+}
+
+std::optional<int> ScriptCommandKeys::lookUp(Bound &bound, const QKeyEvent &key)
 {
     int &revision = m_revisions[bound.table];
     if (bound.table->acceleratorsDirty()) {
         ++revision;
         bound.table->acceleratorsRebuilt();
     }
-    if (bound.builtRevision != revision)
-        rebuild(bound);
-    bound.builtRevision = revision;
+    if (bound.readRevision != revision) {
+        reread(bound);
+        bound.readRevision = revision;
+    }
+    for (int candidate : candidateKeys(key))
+        if (const auto found = bound.numberByKey.constFind(candidate); found != bound.numberByKey.cend())
+            return *found;
+    return std::nullopt;
 }
 
-void ScriptCommandKeys::rebuild(Bound &bound)
+void ScriptCommandKeys::reread(Bound &bound)
 {
-    qDeleteAll(std::exchange(bound.actions, {}));
-    CommandTable *table = bound.table;
-    for (const auto &[number, entry] : table->entries()) {
+    bound.numberByKey.clear();
+    for (const auto &[number, entry] : bound.table->entries()) {
         const auto command = std::dynamic_pointer_cast<CXCommand>(entry.command);
         // A built-in command's own key stays with the built-in command.
-        if (!command || command->isBuiltIn() || command->key().isEmpty())
-            continue;
-        auto *action = new QAction(command->name(), bound.widget);
-        action->setShortcut(QKeySequence(command->key().combination()));
-        action->setShortcutContext(bound.context);
-        action->setStatusTip(command->description());
-        action->setToolTip(command->toolTip());
-        connect(action, &QAction::triggered, this, [this, table, number = number] { dispatch(*table, number); });
-        bound.widget->addAction(action);
-        bound.actions << action;
+        if (command && !command->isBuiltIn() && !command->key().isEmpty())
+            bound.numberByKey.insert(command->key().combination().toCombined(), number);
     }
 }
 
-void ScriptCommandKeys::focusChanged(QWidget *now)
+void ScriptCommandKeys::run(const Binding &binding)
 {
-    for (Bound &bound : m_bound)
-        if (holdsFocus(bound.widget, now))
-            refresh(bound);
-    yieldMainKeysTo(QApplication::focusWidget());
-}
-
-void ScriptCommandKeys::yieldMainKeysTo(QWidget *focus)
-{
-    QList<QKeySequence> taken;
-    for (const Bound &bound : m_bound)
-        if (bound.context != Qt::WindowShortcut && holdsFocus(bound.widget, focus))
-            for (const QAction *action : bound.actions)
-                taken << action->shortcut();
-    for (const Bound &bound : m_bound)
-        if (bound.context == Qt::WindowShortcut)
-            for (QAction *action : bound.actions)
-                action->setEnabled(!taken.contains(action->shortcut()));
-}
-
-bool ScriptCommandKeys::eventFilter(QObject *watched, QEvent *event)
-{
-    // Left unaccepted, the override request lets the shortcut map have the key before the editor.
-    if (event->type() == QEvent::ShortcutOverride) {
-        // A key press is when the windows around the focus ask for their keys: changed tables are taken up first.
-        QWidget *focus = QApplication::focusWidget();
-        focusChanged(focus);
-        return bindsKey(QKeySequence(static_cast<QKeyEvent *>(event)->keyCombination()), focus);
-    }
-    return QObject::eventFilter(watched, event);
-}
-
-bool ScriptCommandKeys::bindsKey(const QKeySequence &key, QWidget *focus) const
-{
-    for (const Bound &bound : m_bound)
-        if (holdsFocus(bound.widget, focus))
-            for (const QAction *action : bound.actions)
-                if (action->isEnabled() && action->shortcut() == key)
-                    return true;
-    return false;
-}
-
-bool ScriptCommandKeys::dispatch(CommandTable &table, int number)
-{
-    if (!table.dispatches(number))
-        return false;
-    const auto command = std::dynamic_pointer_cast<CXCommand>(table.find(number)->command);
-    if (!command || command->isBuiltIn())
-        return false;
+    const CommandTable::Entry *entry = binding.table->find(binding.number);
+    const auto command = entry ? std::dynamic_pointer_cast<CXCommand>(entry->command) : nullptr;
+    if (!command)
+        return;
     ScriptHandlerCache &handlers = m_environment.handlers();
     const QString script = handlers.resolve(command->path());
-    if (command->runAsync() && !script.isEmpty())
-        return CXScript::runAsynchronously(m_environment, script);
-    const auto state = std::make_shared<CXCmdUI>(number);
+    if (command->runAsync() && !script.isEmpty()) {
+        CXScript::runAsynchronously(m_environment, script);
+        return;
+    }
+    const auto state = std::make_shared<CXCmdUI>(binding.number);
     handlers.doUpdate(command->path(), state);
-    if (!state->enabled().value_or(true))
-        return false;
-    return handlers.doCommand(command->path(), number, command->cookie());
+    if (state->enabled().value_or(true))
+        handlers.doCommand(command->path(), binding.number, command->cookie());
 }
 
 } // namespace tovan

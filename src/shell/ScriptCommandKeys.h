@@ -1,15 +1,14 @@
 #pragma once
 
 #include <QHash>
-#include <QList>
+#include <QKeyCombination>
 #include <QObject>
 #include <QPointer>
 
 #include <list>
+#include <optional>
 
-class QAction;
-class QKeySequence;
-class QMdiArea;
+class QKeyEvent;
 class QWidget;
 
 namespace tovan {
@@ -19,12 +18,11 @@ class DocumentTypeRegistry;
 class EditorWindow;
 class ScriptEnvironment;
 
-// Runs script commands by number and gives their keys to the windows: every editor window the keys of its
-// document type, the output panel those of the output type (while the focus is in it), the main window its own
-// (anywhere in it). A table's keys are rebuilt when it is marked dirty, the next time a window that uses it comes
-// forward, takes the focus or is given a key. Where an editor window or the panel binds the same key as the main
-// window, theirs wins: the main window's action for that key stands aside while the focus is inside them. A bound
-// key reaches its command before the focused editor can take it as typing or navigation.
+// Runs script commands from their keys: a key given to an editor window looks in its document type's commands, one
+// given to the output panel in the output type's, and then, for anything in the main window, in the main window's
+// own. A bound key is taken before the shortcuts of the menus and before the focused editor can take it as typing
+// or navigation, so a script may rebind any key. A table whose keys changed is read again the next time a key is
+// looked up in it.
 class ScriptCommandKeys : public QObject
 {
     Q_OBJECT
@@ -33,41 +31,38 @@ public:
     ~ScriptCommandKeys() override;
 
     void attachMainWindow(QWidget &window);
-    // Editor windows of the area's document types, from now on and already open ones.
     void attachEditorWindow(EditorWindow &window);
     void attachOutputPanel(QWidget &panel);
-
-    // A command number that reached a window using `table`: a script command of the table runs (after its DoUpdate,
-    // when it has one, allowed it); numbers that are not the table's, and built-in commands, are left alone.
-    // Whether a script command ran.
-    bool dispatch(CommandTable &table, int number);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    struct Binding
+    {
+        CommandTable *table = nullptr;
+        int number = 0;
+    };
     struct Bound
     {
         QPointer<QWidget> widget;
         CommandTable *table = nullptr;
-        Qt::ShortcutContext context = Qt::WidgetWithChildrenShortcut;
-        int builtRevision = -1;
-        QList<QAction *> actions;
+        bool wholeWindow = false; // the main window: its keys reach every widget of it, floating docks too
+        int readRevision = -1;
+        QHash<int, int> numberByKey; // QKeyCombination::toCombined() -> command number
     };
 
-    void attach(QWidget &widget, CommandTable *table, Qt::ShortcutContext context);
-    void refresh(Bound &bound);
-    void rebuild(Bound &bound);
-    void focusChanged(QWidget *now);
-    // The main window's keys stand aside for those of the editor window or panel that holds the focus.
-    void yieldMainKeysTo(QWidget *focus);
-    // Whether an enabled key action of a window around the focus answers the key.
-    bool bindsKey(const QKeySequence &key, QWidget *focus) const;
+    void attach(QWidget &widget, CommandTable *table, bool wholeWindow);
+    // The command a key given to `target` runs; none when no table around it binds the key.
+    std::optional<Binding> bindingFor(const QKeyEvent &key, QWidget *target);
+    std::optional<int> lookUp(Bound &bound, const QKeyEvent &key);
+    void reread(Bound &bound);
+    void run(const Binding &binding);
 
     DocumentTypeRegistry &m_types;
     ScriptEnvironment &m_environment;
     std::list<Bound> m_bound;
-    // Bumped each time a dirty table is taken up, so every widget of the table rebuilds once.
+    // Bumped each time a dirty table is taken up, so every widget of the table reads it again once.
     QHash<const CommandTable *, int> m_revisions;
 };
 

@@ -17,7 +17,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDialog>
 #include <QDockWidget>
+#include <QMenu>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QThread>
@@ -77,13 +79,6 @@ protected:
         pressKey(target, key.key(), key.keyboardModifiers());
     }
     void press(EditorWindow *window, const char *keyText) { press(&window->view(), keyText); }
-    // The script commands' key actions of a window (not those of its system menu).
-    QList<QAction *> keyActions(QWidget &widget)
-    {
-        QList<QAction *> actions = widget.actions();
-        actions.removeIf([&widget](QAction *action) { return action->parent() != &widget; });
-        return actions;
-    }
     bool registered(const char *keyText, const char *script, const char *type)
     {
         return application->registerAccelerator(keyText, script, type, false).value();
@@ -119,13 +114,6 @@ TEST_F(ScriptCommandKeysTest, AWindowCarriesItsTypesKeysAndTheKeyRunsTheCommandS
     EditorWindow *text = open("notes.txt");
     ASSERT_TRUE(java && text);
 
-    const QList<QAction *> actions = keyActions(*java);
-    ASSERT_EQ(actions.size(), 3);
-    EXPECT_EQ(actions[0]->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_K));
-    EXPECT_EQ(actions[0]->shortcutContext(), Qt::WidgetWithChildrenShortcut);
-    EXPECT_EQ(actions[2]->statusTip(), "Jumps");
-    EXPECT_TRUE(keyActions(*text).isEmpty());
-
     documents.activate(*java);
     QCoreApplication::processEvents();
     press(java, "Ctrl+Alt+K");
@@ -149,8 +137,6 @@ TEST_F(ScriptCommandKeysTest, TheTypesKeyWinsOverTheSameMainWindowKeyWithoutAmbi
     ASSERT_TRUE(registered("Ctrl+Alt+K", "Main", ".main"));
     EditorWindow *text = open("notes.txt");
     EditorWindow *java = open("A.java");
-    ASSERT_EQ(keyActions(frame).size(), 1);
-    EXPECT_EQ(keyActions(frame)[0]->shortcutContext(), Qt::WindowShortcut);
 
     const struct {
         EditorWindow *window;
@@ -184,30 +170,85 @@ TEST_F(ScriptCommandKeysTest, TheOutputPanelCarriesTheOutputTypesKeys)
     EXPECT_TRUE(output.joined().contains("format ran 25000")) << output.joined().toStdString();
 }
 
-TEST_F(ScriptCommandKeysTest, ChangedKeysTakeEffectWhenAWindowOfTheTypeComesForwardOrIsGivenAKey)
+TEST_F(ScriptCommandKeysTest, AChangedKeyTakesEffectAtTheNextKeyPress)
 {
     ASSERT_TRUE(registered("F5", "Format", ".java"));
     EditorWindow *java = open("A.java");
+    press(java, "F5");
+    EXPECT_TRUE(output.joined().contains("format ran 25000")) << output.joined().toStdString();
+
+    // Rebinding the script's command moves it to the new key, in this window and in one opened later.
+    ASSERT_TRUE(registered("Ctrl+F5", "Format", ".java"));
+    for (EditorWindow *window : {java, open("B.java")}) {
+        documents.activate(*window);
+        QCoreApplication::processEvents();
+        press(window, "F5");
+        EXPECT_FALSE(output.joined().contains("format ran")) << output.joined().toStdString();
+        press(window, "Ctrl+F5");
+        EXPECT_TRUE(output.joined().contains("format ran 25000")) << output.joined().toStdString();
+    }
+}
+
+// A bound key comes before the menus' shortcuts (and nothing is ambiguous); where nothing binds it, the menu's
+// command has it as before.
+TEST_F(ScriptCommandKeysTest, ABoundKeyComesBeforeTheMenusShortcut)
+{
+    int saves = 0;
+    QAction *save = frame.topLevelMenu(QStringLiteral("&File")).addAction(QStringLiteral("&Save"));
+    save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    QObject::connect(save, &QAction::triggered, [&saves] { ++saves; });
+    ASSERT_TRUE(registered("Ctrl+S", "Format", ".java"));
+    EditorWindow *java = open("A.java");
     EditorWindow *text = open("notes.txt");
 
-    // The script changes the key; the window keeps its bindings until it comes forward again.
-    ASSERT_TRUE(registered("Shift+F5", "Format", ".java"));
-    application->updateAccelerators(".java");
-    EXPECT_EQ(keyActions(*java)[0]->shortcut(), QKeySequence(Qt::Key_F5));
-    documents.activate(*text);
     documents.activate(*java);
     QCoreApplication::processEvents();
-    ASSERT_EQ(keyActions(*java).size(), 1);
-    EXPECT_EQ(keyActions(*java)[0]->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F5));
-
-    // Changed while the window keeps the focus: the next key press takes the change up before it is looked up.
-    ASSERT_TRUE(registered("Ctrl+F5", "Format", ".java"));
-    press(java, "Shift+F5");
-    EXPECT_FALSE(output.joined().contains("format ran")) << output.joined().toStdString();
-    press(java, "Ctrl+F5");
+    press(java, "Ctrl+S");
     EXPECT_TRUE(output.joined().contains("format ran 25000")) << output.joined().toStdString();
-    // A second window of the type opened now takes the same bindings.
-    EXPECT_EQ(keyActions(*open("B.java"))[0]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F5));
+    EXPECT_EQ(saves, 0);
+    documents.activate(*text);
+    QCoreApplication::processEvents();
+    press(text, "Ctrl+S");
+    EXPECT_FALSE(output.joined().contains("format ran")) << output.joined().toStdString();
+    EXPECT_EQ(saves, 1);
+    EXPECT_TRUE(warnings.filter("mbiguous").isEmpty()) << warnings.join('\n').toStdString();
+}
+
+// Keys as keyboards report them: Shift+Tab comes as Backtab, a symbol typed with Shift comes with the Shift.
+TEST_F(ScriptCommandKeysTest, KeysMatchAsTheKeyboardReportsThem)
+{
+    ASSERT_TRUE(registered("Shift+Tab", "Format", ".java"));
+    ASSERT_TRUE(registered("Ctrl+!", "Main", ".java"));
+    EditorWindow *java = open("A.java");
+    documents.activate(*java);
+    QCoreApplication::processEvents();
+
+    output.clear();
+    pressKey(&java->view(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(output.joined().contains("format ran 25000")) << output.joined().toStdString();
+    output.clear();
+    pressKey(&java->view(), Qt::Key_Exclam, Qt::ControlModifier | Qt::ShiftModifier, QStringLiteral("!"));
+    EXPECT_TRUE(output.joined().contains("main ran 25001")) << output.joined().toStdString();
+    EXPECT_EQ(java->document().lines().lineAt(0)->text(), QByteArrayView("text"));
+}
+
+// The main window's keys reach its floating docks, not the dialogs it opens.
+TEST_F(ScriptCommandKeysTest, TheMainWindowsKeysReachItsFloatingDocksButNotItsDialogs)
+{
+    ASSERT_TRUE(registered("F9", "Main", ".main"));
+    auto *dock = new QDockWidget(&frame);
+    auto *inDock = new QLineEdit(dock);
+    dock->setWidget(inDock);
+    frame.addDockWidget(Qt::BottomDockWidgetArea, dock);
+    dock->setFloating(true);
+    dock->show();
+    QDialog dialog(&frame);
+    auto *inDialog = new QLineEdit(&dialog);
+
+    press(inDock, "F9");
+    EXPECT_TRUE(output.joined().contains("main ran 20000")) << output.joined().toStdString();
+    press(inDialog, "F9");
+    EXPECT_FALSE(output.joined().contains("main ran")) << output.joined().toStdString();
 }
 
 TEST_F(ScriptCommandKeysTest, AnAsynchronousCommandRunsItsDoCommandWithoutArguments)
