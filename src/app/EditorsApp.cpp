@@ -380,10 +380,8 @@ void CEditorsApp::createEditorMenus()
     // Every editor view colours with the process's styles from the moment its window first comes forward; output
     // documents keep the output font, as the panel does.
     connect(&m_mainFrame->mdiArea(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *window) {
-        if (window)
-            for (CSourceEdit *view : window->findChildren<CSourceEdit *>())
-                if (!qobject_cast<COutputEdit *>(view))
-                    view->setSyntax(m_syntax.get());
+        if (auto *editor = qobject_cast<EditorWindow *>(window); editor && !editor->outputView())
+            editor->view().setSyntax(m_syntax.get());
     });
     m_mainFrame->topLevelMenu(QStringLiteral("&View"))
         .addAction(QStringLiteral("Syntax &Colors..."), this, &CEditorsApp::showSyntaxColors);

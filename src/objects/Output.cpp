@@ -13,7 +13,6 @@ namespace tovan {
 
 namespace {
 
-const QString outputEditorClass = QStringLiteral("COutputEdit");
 const QString lineEnd = QStringLiteral("\r\n");
 
 } // namespace
@@ -78,10 +77,7 @@ OutputEditorControl *CXOutput::outputEditor() const
 
 CSourceDoc *CXOutput::outputDocument() const
 {
-    if (!m_editor)
-        return nullptr;
-    CSourceDoc *document = m_editor->document();
-    return document && document->editorClass() == outputEditorClass ? document : nullptr;
+    return m_editor && m_editor->outputEditor() ? m_editor->document() : nullptr;
 }
 
 int CXOutput::count() const

@@ -23,13 +23,13 @@ CSourceEdit *makeView(const EditorSetup &setup, CSourceDoc &document, QWidget *p
     return new CSourceEdit(document, parent);
 }
 
-// What a minimised window shows: the file name of the caption without its extension (a modified mark goes with
-// the extension).
-QString minimisedCaption(const QString &caption)
+// What a minimised window shows: the file name of the caption without its extension, still marked when modified.
+QString minimisedCaption(const QString &caption, bool modified)
 {
-    const QString name = caption.mid(caption.lastIndexOf(u'/') + 1);
+    const QString mark = modified && caption.endsWith(u'*') ? QStringLiteral("*") : QString();
+    const QString name = caption.sliced(0, caption.size() - mark.size()).section(u'/', -1);
     const qsizetype dot = name.lastIndexOf(u'.');
-    return dot > 0 ? name.left(dot) : name;
+    return (dot > 0 ? name.left(dot) : name) + mark;
 }
 
 } // namespace
@@ -57,6 +57,11 @@ EditorWindow::EditorWindow(const EditorSetup &setup, const QString &title, const
 
 EditorWindow::~EditorWindow() = default;
 
+COutputEdit *EditorWindow::outputView() const
+{
+    return qobject_cast<COutputEdit *>(m_view);
+}
+
 bool EditorWindow::open(const QString &path)
 {
     if (!m_file.read(path))
@@ -83,7 +88,7 @@ void EditorWindow::changeEvent(QEvent *event)
 void EditorWindow::showCaption()
 {
     const QString &caption = m_document->caption();
-    setWindowTitle(isMinimized() ? minimisedCaption(caption) : caption);
+    setWindowTitle(isMinimized() ? minimisedCaption(caption, m_document->isModified()) : caption);
 }
 
 void EditorWindow::closeAnswered()

@@ -47,6 +47,8 @@ public:
     CSourceDoc &document() { return *m_document; }
     DocumentFile &file() { return m_file; }
     CSourceEdit &view() { return *m_view; }
+    // The view when the document is an output document, else null.
+    COutputEdit *outputView() const;
     // Hidden documents (made for scripts) have never been shown; only shown windows are listed to the user.
     bool wasShown() const { return m_shown; }
 

@@ -4,6 +4,8 @@
 #include "tools/ui/OutputEditPanel.h"
 #include "tools/ui/OutputPanel.h"
 
+#include <QApplication>
+
 namespace tovan {
 
 ErrorStepTarget::ErrorStepTarget(DocumentManager &documents, OutputPanel &panel)
@@ -20,8 +22,11 @@ ErrorStepTarget::ErrorStepTarget(DocumentManager &documents, OutputPanel &panel)
 
 COutputEdit &ErrorStepTarget::current() const
 {
+    // The focus in the panel means the panel, whatever window is active in the document area.
+    if (m_panel.isAncestorOf(QApplication::focusWidget()))
+        return m_panel.view();
     if (EditorWindow *active = m_documents.activeEditor())
-        if (auto *view = qobject_cast<COutputEdit *>(&active->view()))
+        if (COutputEdit *view = active->outputView())
             return *view;
     return m_lastLead ? *m_lastLead : m_panel.view();
 }
@@ -33,7 +38,7 @@ void ErrorStepTarget::follow(COutputEdit &view)
 
 void ErrorStepTarget::followWindow(EditorWindow *window)
 {
-    if (auto *view = qobject_cast<COutputEdit *>(&window->view()))
+    if (COutputEdit *view = window->outputView())
         follow(*view);
 }
 

@@ -10,8 +10,9 @@ class DocumentManager;
 class EditorWindow;
 class OutputPanel;
 
-// Chooses the output editor the panel's Next Error and Previous Error step in: the active window when it is an
-// output document, else the output editor a line last led from (the panel or a document), else the panel.
+// Chooses the output editor the panel's Next Error and Previous Error step in: the panel while it has the focus,
+// else the active window when it is an output document, else the output editor a line last led from (the panel or
+// a document), else the panel.
 class ErrorStepTarget final : public QObject
 {
     Q_OBJECT

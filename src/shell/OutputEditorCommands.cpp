@@ -50,7 +50,7 @@ void OutputEditorCommands::addTo(QMenu &menu)
 
 void OutputEditorCommands::joinDefaults(EditorWindow *window)
 {
-    if (window->document().editorClass() != QLatin1StringView("COutputEdit"))
+    if (!window->outputView())
         return;
     CSourceDoc &document = window->document();
     m_panel.defaultOutputs().setMember(document, true);
@@ -71,7 +71,7 @@ void OutputEditorCommands::updateActions()
 CSourceDoc *OutputEditorCommands::activeOutputDocument() const
 {
     EditorWindow *window = m_files.activeEditor();
-    if (!window || window->document().editorClass() != QLatin1StringView("COutputEdit"))
+    if (!window || !window->outputView())
         return nullptr;
     return &window->document();
 }

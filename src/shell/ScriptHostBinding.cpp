@@ -16,7 +16,8 @@
 namespace tovan {
 
 ScriptHostBinding::ScriptHostBinding(Parts parts)
-    : m_globals(std::make_shared<ValueMap>()),
+    : m_documents(parts.files.documents()),
+      m_globals(std::make_shared<ValueMap>()),
       m_indexFiles(std::make_unique<OpenIndexFiles>(parts.dataDirectory, parts.environment.output())),
       m_dialogs(std::make_unique<ShellHostDialogs>(parts.dialogParent, dynamic_cast<ScriptedPrompt *>(&parts.prompt))),
       m_services(std::make_unique<ShellHostServices>(parts.files, parts.mapFiles, parts.dataDirectory, *m_dialogs,
@@ -43,7 +44,7 @@ ScriptHostBinding::~ScriptHostBinding() = default;
 
 void ScriptHostBinding::setOutputPanel(OutputPanel &panel, OutputPanelSink &sink)
 {
-    m_outputPanel = std::make_unique<ShellOutputPanel>(panel, sink);
+    m_outputPanel = std::make_unique<ShellOutputPanel>(panel, sink, m_documents);
 }
 
 void ScriptHostBinding::releaseAll()

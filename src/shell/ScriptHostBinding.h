@@ -9,6 +9,7 @@ class QWidget;
 
 namespace tovan {
 
+class DocumentManager;
 class FileCommands;
 class MapFileService;
 class OpenIndexFiles;
@@ -51,6 +52,7 @@ public:
     ValueMap &globals() { return *m_globals; }
 
 private:
+    DocumentManager &m_documents;
     std::shared_ptr<ValueMap> m_globals;
     std::unique_ptr<OpenIndexFiles> m_indexFiles;
     std::unique_ptr<ShellHostDialogs> m_dialogs;

@@ -33,7 +33,7 @@ protected:
     {
         outputView()->setClickHandler(std::move(handler));
     }
-    COutputEdit *outputView() const { return m_window ? qobject_cast<COutputEdit *>(&m_window->view()) : nullptr; }
+    COutputEdit *outputView() const { return m_window ? m_window->outputView() : nullptr; }
 
     QPointer<EditorWindow> m_window;
 };

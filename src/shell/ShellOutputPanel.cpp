@@ -1,6 +1,7 @@
 #include "ShellOutputPanel.h"
 
 #include "objects/Editor.h"
+#include "shell/DocumentManager.h"
 #include "tools/OutputPanelSink.h"
 #include "tools/ui/OutputEditPanel.h"
 #include "tools/ui/OutputPanel.h"
@@ -24,7 +25,10 @@ private:
 
 } // namespace
 
-ShellOutputPanel::ShellOutputPanel(OutputPanel &panel, OutputPanelSink &sink) : m_panel(&panel), m_sink(sink) {}
+ShellOutputPanel::ShellOutputPanel(OutputPanel &panel, OutputPanelSink &sink, DocumentManager &documents)
+    : m_panel(&panel), m_sink(sink), m_documents(documents)
+{
+}
 
 void ShellOutputPanel::clear()
 {
@@ -61,8 +65,8 @@ void ShellOutputPanel::setClickHandler(std::shared_ptr<OutputClickHandler> handl
         return;
     m_panel->view().setClickHandler(handler);
     const DefaultOutputList &defaults = m_sink.defaultOutputs();
-    for (COutputEdit *view : m_panel->window()->findChildren<COutputEdit *>())
-        if (defaults.contains(view->document()))
+    for (EditorWindow *window : m_documents.editorWindows())
+        if (COutputEdit *view = window->outputView(); view && defaults.contains(window->document()))
             view->setClickHandler(handler);
 }
 

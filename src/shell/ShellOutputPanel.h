@@ -6,6 +6,7 @@
 
 namespace tovan {
 
+class DocumentManager;
 class OutputPanel;
 class OutputPanelSink;
 
@@ -13,7 +14,9 @@ class OutputPanelSink;
 class ShellOutputPanel final : public OutputPanelControl
 {
 public:
-    ShellOutputPanel(OutputPanel &panel, OutputPanelSink &sink);
+    // The output documents among the document manager's windows share the panel's click handler while they are
+    // default outputs.
+    ShellOutputPanel(OutputPanel &panel, OutputPanelSink &sink, DocumentManager &documents);
 
     void clear() override;
     int count() override;
@@ -26,6 +29,7 @@ public:
 private:
     QPointer<OutputPanel> m_panel;
     OutputPanelSink &m_sink;
+    DocumentManager &m_documents;
 };
 
 } // namespace tovan

@@ -193,8 +193,8 @@ TEST_F(EditorWindowTest, ClosingAModifiedDocumentAsksAndCancelKeepsIt)
     EXPECT_EQ(readBytes(path), "zx\r\n");
 }
 
-// Minimised, a window shows only the file name of its caption without the extension, also when the caption changes
-// meanwhile; restored, the whole caption again.
+// Minimised, a window shows only the file name of its caption without the extension (and the modified mark), also
+// when the caption changes meanwhile; restored, the whole caption again.
 TEST_F(EditorWindowTest, AMinimisedWindowShowsTheFileNameWithoutItsExtension)
 {
     struct Case
@@ -205,7 +205,7 @@ TEST_F(EditorWindowTest, AMinimisedWindowShowsTheFileNameWithoutItsExtension)
     };
     const Case cases[] = {
         {"src/Hello.java", false, "Hello"},
-        {"archive.tar.gz", true, "archive.tar"},
+        {"archive.tar.gz", true, "archive.tar*"},
         {"dir.d/README", true, "README*"},
     };
     for (const Case &c : cases) {

@@ -96,7 +96,7 @@ protected:
     COutputEdit *outputView(const QString &path) const
     {
         EditorWindow *window = documents.findOpenDocument(path);
-        return window ? qobject_cast<COutputEdit *>(&window->view()) : nullptr;
+        return window ? window->outputView() : nullptr;
     }
     QString activePath() const
     {
@@ -116,7 +116,7 @@ protected:
     FileCommands files{documents, chooser};
     OutputPanelSink sink{reports};
     OutputPanel *panel = new OutputPanel(sink, std::make_unique<EditorLocationOpener>(files), &frame);
-    ShellOutputPanel panelControl{*panel, sink};
+    ShellOutputPanel panelControl{*panel, sink, documents};
     MapFileService mapFiles{scratch.file("Data"), reports};
     ShellHostDialogs dialogs{[] { return nullptr; }, &prompt};
     ShellHostServices services{files, mapFiles, scratch.file("Data"), dialogs, {}};
@@ -391,6 +391,8 @@ TEST_F(OutputObjectTest, ThePanelsHandlerReachesTheDefaultOutputDocuments)
     documents.activate(*documents.findOpenDocument(scratch.file("out.output")));
     emit menu.aboutToShow();
     commands.defaultAction().trigger();
+    // A floating panel is a window of its own; the documents are still found.
+    panel->setFloating(true);
     EXPECT_EQ(run("return getOutput().setOnClickHandler('click.script');"), "true");
     struct Case
     {
@@ -439,6 +441,14 @@ TEST_F(OutputObjectTest, NextErrorStepsInTheActiveOrLastUsedOutputEditor)
         EXPECT_EQ(activePath(), scratch.file(step.path)) << step.line;
         EXPECT_EQ(activeCaretLine(), step.line) << step.path;
     }
+    // With the focus in the panel, the panel steps, whatever window is active in the document area.
+    documents.activate(*documents.findOpenDocument(scratch.file("d.output")));
+    panel->view().setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(panel->view().hasFocus());
+    panel->nextErrorAction().trigger();
+    EXPECT_EQ(activePath(), a);
+    EXPECT_EQ(activeCaretLine(), 2);
 }
 
 TEST_F(OutputObjectTest, F1WithASelectionInAnOutputDocumentRunsTheOutputHelpScript)

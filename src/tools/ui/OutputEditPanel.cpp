@@ -25,11 +25,6 @@ COutputEditPanel::COutputEditPanel(COutputDoc &document, std::unique_ptr<SourceL
     connect(&document, &COutputDoc::cleared, this, &COutputEditPanel::afterClear);
 }
 
-COutputDoc &COutputEditPanel::outputDocument() const
-{
-    return static_cast<COutputDoc &>(document());
-}
-
 // The auto-scroll rule: when the end lies below the window, scroll it into sight if it was in sight before, if the
 // user always wants that, or for process events and session output.
 void COutputEditPanel::followAppend(int lastLineBefore, bool followEnd)
@@ -37,7 +32,7 @@ void COutputEditPanel::followAppend(int lastLineBefore, bool followEnd)
     const int first = firstVisibleRow();
     const int rows = fullyVisibleRows();
     const bool endWasVisible = lastLineBefore - first < rows + 1;
-    const LineStore &store = outputDocument().lines();
+    const LineStore &store = document().lines();
     const int last = store.lineCount() - 1;
     if (followEnd)
         controller().setSelection({last, store.lineAt(last)->length()}, {last, store.lineAt(last)->length()});

@@ -15,8 +15,6 @@ class COutputEditPanel final : public COutputEdit
 public:
     COutputEditPanel(COutputDoc &document, std::unique_ptr<SourceLocationOpener> opener, QWidget *parent = nullptr);
 
-    COutputDoc &outputDocument() const;
-
     // The preference `AlwaysAutoScrollOutput`: scroll to new output even when the end was out of sight.
     void setAlwaysAutoScroll(bool always) { m_alwaysAutoScroll = always; }
 
