@@ -18,6 +18,9 @@ OutputPanelSink::OutputPanelSink(OutputSink &fallback, QObject *parent)
     : QObject(parent)
     , m_fallback(fallback)
 {
+    m_nextTurn.setSingleShot(true);
+    m_nextTurn.setInterval(0);
+    connect(&m_nextTurn, &QTimer::timeout, this, &OutputPanelSink::appendQueued);
 }
 
 void OutputPanelSink::output(const QString &text, OutputKind kind)
@@ -41,9 +44,11 @@ void OutputPanelSink::write(OutputMessage message)
         scheduleAppend();
 }
 
+// Appending is always started by a timer: the loop is never idle while a writer floods it, and with a posted event
+// per turn the program's other timers would wait until the flood is over.
 void OutputPanelSink::scheduleAppend()
 {
-    QMetaObject::invokeMethod(this, &OutputPanelSink::appendQueued, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(&m_nextTurn, qOverload<>(&QTimer::start), Qt::QueuedConnection);
 }
 
 void OutputPanelSink::appendQueued()
@@ -58,7 +63,7 @@ void OutputPanelSink::appendQueued()
     }
     // More is queued: continue in the next turn, after whatever else the loop has to do.
     if (!m_queue.isEmpty())
-        scheduleAppend();
+        m_nextTurn.start();
 }
 
 void OutputPanelSink::flush()

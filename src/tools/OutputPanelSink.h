@@ -6,6 +6,7 @@
 #include "tools/OutputQueue.h"
 
 #include <QObject>
+#include <QTimer>
 #include <atomic>
 
 namespace tovan {
@@ -57,6 +58,7 @@ private:
     OutputQueue m_queue;
     OutputSink &m_fallback;
     std::atomic<bool> m_panelAttached = false;
+    QTimer m_nextTurn; // continues appending after a turn that left messages queued
 };
 
 } // namespace tovan
