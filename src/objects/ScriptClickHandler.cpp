@@ -4,6 +4,8 @@
 #include "scripting/ScriptClass.h"
 #include "scripting/ScriptHandlerCache.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 
 namespace tovan {
@@ -15,6 +17,10 @@ ScriptClickHandler::ScriptClickHandler(ScriptHandlerCache &handlers, QString pat
 
 OutputClickHandler::Answer ScriptClickHandler::onClick(const QString &lineText)
 {
+    // A handler whose script has gone leads nowhere; only a script without the click function leaves the lines to
+    // the built-in recognition.
+    if (!QFileInfo::exists(m_path))
+        return {true, std::nullopt};
     if (!m_handlers.defines(m_path, EntryPoint::OnClick))
         return {};
     auto association = std::make_shared<CXAssociation>();

@@ -220,6 +220,10 @@ TEST_F(OutputObjectTest, AClickHandlerDecidesWhereThePanelLinesLead)
     // The Java line is the handler's to decline: stepping on from the hit passes the end and finds nothing else.
     EXPECT_EQ(run("return getOutput().goToError(true);"), "false");
     EXPECT_EQ(files.activeEditor()->document().path(), notes);
+    // A handler whose script has gone leads nowhere either; the built-in recognition does not take over.
+    ASSERT_TRUE(QFile::remove(scratch.file("Tools/click.script")));
+    EXPECT_EQ(run("return getOutput().goToError(true);"), "false");
+    EXPECT_EQ(files.activeEditor()->document().path(), notes);
 }
 
 TEST_F(OutputObjectTest, WithoutItsClickFunctionAHandlerScriptLeavesTheBuiltInRecognition)
