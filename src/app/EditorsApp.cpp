@@ -197,6 +197,8 @@ void CEditorsApp::registerScriptEngines()
 {
     // Workers reach the user-interface thread through the application object until exit closes the way.
     m_uiThreadCall = std::make_unique<UiThreadCall>(this);
+    // A worker's output written before it calls the user-interface thread is in the panel when the call runs.
+    m_uiThreadCall->setBeforeEachCall([this] { m_panelOutput->flush(); });
     m_scriptEnvironment =
         std::make_unique<ScriptEnvironment>(*m_output, *m_prompt, m_directories.tools(), m_uiThreadCall.get());
     m_fileEvents = std::make_unique<FileEventScripts>(*m_scriptEnvironment);

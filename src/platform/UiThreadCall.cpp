@@ -63,8 +63,11 @@ void UiThreadCall::run(const std::shared_ptr<Request> &request)
     }
     // The work runs without the lock: it may itself call out to other threads.
     const bool windowAlive = !m_window.isNull();
-    if (windowAlive)
+    if (windowAlive) {
+        if (m_beforeEachCall)
+            m_beforeEachCall();
         request->work();
+    }
     std::lock_guard lock(m_mutex);
     request->ran = windowAlive;
     request->settled = true;

@@ -29,6 +29,10 @@ public:
 
     bool isUiThread() const;
 
+    // Runs on the user-interface thread before each call from a worker, so that what the worker handed over in
+    // other ways before the call (its queued output) is taken in first and the call sees it.
+    void setBeforeEachCall(std::function<void()> before) { m_beforeEachCall = std::move(before); }
+
     // Drops every waiting call and refuses further ones; the window's destruction does this by itself.
     void close();
 
@@ -40,6 +44,7 @@ private:
     QPointer<QObject> m_window;
     std::unique_ptr<QObject> m_receiver; // lives on the window's thread, where the queued calls are delivered
     QMetaObject::Connection m_windowGone;
+    std::function<void()> m_beforeEachCall;
     std::mutex m_mutex;
     std::condition_variable m_settled;
     std::vector<std::shared_ptr<Request>> m_waiting;

@@ -45,10 +45,11 @@ void OutputPanelSink::write(OutputMessage message)
 }
 
 // Appending is always started by a timer: the loop is never idle while a writer floods it, and with a posted event
-// per turn the program's other timers would wait until the flood is over.
+// per turn the program's other timers would wait until the flood is over. A worker that needs its output in place
+// before something else happens on the user-interface thread has it flushed there (see UiThreadCall).
 void OutputPanelSink::scheduleAppend()
 {
-    QMetaObject::invokeMethod(&m_nextTurn, qOverload<>(&QTimer::start), Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &OutputPanelSink::appendQueued, Qt::QueuedConnection);
 }
 
 void OutputPanelSink::appendQueued()
