@@ -97,6 +97,11 @@ KeyText KeyText::parse(const QString &written)
     }
     if (key.keyCode == 0)
         return {};
+    // Keyboards report Shift+Tab as Backtab; one binding answers to both.
+    if (key.keyCode == Qt::Key_Backtab) {
+        key.keyCode = Qt::Key_Tab;
+        key.modifiers |= shiftBit;
+    }
     key.text = part;
     return key;
 }

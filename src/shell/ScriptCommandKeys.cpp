@@ -12,14 +12,26 @@
 #include <QDockWidget>
 #include <QKeyEvent>
 
+#include <string_view>
+
 namespace tovan {
 
 namespace {
 
 constexpr Qt::KeyboardModifiers boundModifiers = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier;
 
-// The keys a key event may stand for, most exact first: Shift+Tab arrives as Backtab, keypad keys carry their own
-// modifier, and a symbol typed with Shift ("!") also answers to its binding without Shift.
+// The key a symbol is typed with on a common (US) keyboard, when that needs Shift: "!" is Shift+1.
+int unshiftedKey(int symbol)
+{
+    static constexpr std::string_view shifted = "!@#$%^&*()_+{}|:\"<>?~";
+    static constexpr std::string_view plain = "1234567890-=[]\\;',./`";
+    const size_t at = symbol < 0x80 ? shifted.find(char(symbol)) : std::string_view::npos;
+    return at == std::string_view::npos ? 0 : plain[at];
+}
+
+// The keys a key event may stand for, most exact first: keypad keys carry their own modifier, Shift+Tab arrives as
+// Backtab, and a symbol typed with Shift ("!") answers to a binding of the symbol without Shift and to one of its
+// key with Shift ("Shift+1").
 QList<int> candidateKeys(const QKeyEvent &event)
 {
     int key = event.key();
@@ -29,9 +41,12 @@ QList<int> candidateKeys(const QKeyEvent &event)
         modifiers |= Qt::ShiftModifier;
     }
     QList<int> keys{QKeyCombination(modifiers, Qt::Key(key)).toCombined()};
-    const bool symbol = key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde && !QChar(key).isLetterOrNumber();
-    if (symbol && modifiers.testFlag(Qt::ShiftModifier))
+    const bool symbol = key > Qt::Key_Space && key <= Qt::Key_AsciiTilde && !QChar(key).isLetterOrNumber();
+    if (symbol && modifiers.testFlag(Qt::ShiftModifier)) {
         keys << QKeyCombination(modifiers & ~Qt::ShiftModifier, Qt::Key(key)).toCombined();
+        if (const int unshifted = unshiftedKey(key))
+            keys << QKeyCombination(modifiers, Qt::Key(unshifted)).toCombined();
+    }
     return keys;
 }
 
@@ -92,10 +107,13 @@ bool ScriptCommandKeys::eventFilter(QObject *watched, QEvent *event)
     const QEvent::Type type = event->type();
     if ((type == QEvent::ShortcutOverride || type == QEvent::KeyPress) && watched->isWidgetType()) {
         const auto &key = static_cast<const QKeyEvent &>(*event);
-        if (const std::optional<Binding> binding = bindingFor(key, static_cast<QWidget *>(watched))) {
+        // A command its update script disables leaves the key to the menus and the editor.
+        const std::optional<Binding> binding = bindingFor(key, static_cast<QWidget *>(watched));
+        const std::shared_ptr<CXCommand> command = binding ? commandFor(*binding) : nullptr;
+        if (command && isEnabled(*command, binding->number)) {
             event->accept();
             if (type == QEvent::KeyPress)
-                run(*binding);
+                run(*command, binding->number);
             return true;
         }
     }
@@ -146,22 +164,34 @@ void ScriptCommandKeys::reread(Bound &bound)
     }
 }
 
-void ScriptCommandKeys::run(const Binding &binding)
+std::shared_ptr<CXCommand> ScriptCommandKeys::commandFor(const Binding &binding) const
 {
     const CommandTable::Entry *entry = binding.table->find(binding.number);
-    const auto command = entry ? std::dynamic_pointer_cast<CXCommand>(entry->command) : nullptr;
-    if (!command)
-        return;
+    return entry ? std::dynamic_pointer_cast<CXCommand>(entry->command) : nullptr;
+}
+
+// An asynchronous command is not asked: its script's code would run here, on the user-interface thread.
+bool ScriptCommandKeys::runsAsynchronously(const CXCommand &command) const
+{
+    return command.runAsync() && !m_environment.handlers().resolve(command.path()).isEmpty();
+}
+
+bool ScriptCommandKeys::isEnabled(const CXCommand &command, int number)
+{
+    if (runsAsynchronously(command))
+        return true;
+    const auto state = std::make_shared<CXCmdUI>(number);
+    m_environment.handlers().doUpdate(command.path(), state);
+    return state->enabled().value_or(true);
+}
+
+void ScriptCommandKeys::run(const CXCommand &command, int number)
+{
     ScriptHandlerCache &handlers = m_environment.handlers();
-    const QString script = handlers.resolve(command->path());
-    if (command->runAsync() && !script.isEmpty()) {
-        CXScript::runAsynchronously(m_environment, script);
-        return;
-    }
-    const auto state = std::make_shared<CXCmdUI>(binding.number);
-    handlers.doUpdate(command->path(), state);
-    if (state->enabled().value_or(true))
-        handlers.doCommand(command->path(), binding.number, command->cookie());
+    if (runsAsynchronously(command))
+        CXScript::runAsynchronously(m_environment, handlers.resolve(command.path()));
+    else
+        handlers.doCommand(command.path(), number, command.cookie());
 }
 
 } // namespace tovan

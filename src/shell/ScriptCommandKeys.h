@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include <list>
+#include <memory>
 #include <optional>
 
 class QKeyEvent;
@@ -14,6 +15,7 @@ class QWidget;
 namespace tovan {
 
 class CommandTable;
+class CXCommand;
 class DocumentTypeRegistry;
 class EditorWindow;
 class ScriptEnvironment;
@@ -57,7 +59,11 @@ private:
     std::optional<Binding> bindingFor(const QKeyEvent &key, QWidget *target);
     std::optional<int> lookUp(Bound &bound, const QKeyEvent &key);
     void reread(Bound &bound);
-    void run(const Binding &binding);
+    std::shared_ptr<CXCommand> commandFor(const Binding &binding) const;
+    bool runsAsynchronously(const CXCommand &command) const;
+    // Whether the command's update script (when it has one) lets it run now.
+    bool isEnabled(const CXCommand &command, int number);
+    void run(const CXCommand &command, int number);
 
     DocumentTypeRegistry &m_types;
     ScriptEnvironment &m_environment;

@@ -33,6 +33,7 @@ TEST(KeyTextTest, ReadsModifiersAndOneKeyNameOrBindsNothing)
         {"Ctrl+Plus", "Ctrl+Plus", ctrl, Qt::Key_Plus},
         {"Ctrl+7", "Ctrl+7", ctrl, Qt::Key_7},
         {"Ctrl+!", "Ctrl+!", ctrl, Qt::Key_Exclam},
+        {"Backtab", "Backtab", shift, Qt::Key_Tab},
         {"Alt+k", "Alt+k", alt, Qt::Key_K},
         // Rejected: no key, an unknown name, two keys, a name of two blanks, a dangling "+", a modifier key.
         {"Ctrl+Alt", "", 0, 0},
