@@ -150,6 +150,8 @@ bool CXOutput::setOnClickHandler(const QString &rawPath)
             found = m_toolsPath + (path.startsWith(u'/') ? QString() : QStringLiteral("/")) + path;
         if (!QFileInfo::exists(found))
             return false;
+        // Kept absolute: the script is found again wherever the current folder goes meanwhile.
+        found = QFileInfo(found).absoluteFilePath();
     }
     m_clickHandler = found;
     if (OutputEditorControl *editor = outputEditor())
