@@ -49,7 +49,7 @@ void OutputPanelSink::write(OutputMessage message)
 // before something else happens on the user-interface thread has it flushed there (see UiThreadCall).
 void OutputPanelSink::scheduleAppend()
 {
-    QMetaObject::invokeMethod(this, &OutputPanelSink::appendQueued, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(&m_nextTurn, qOverload<>(&QTimer::start), Qt::QueuedConnection);
 }
 
 void OutputPanelSink::appendQueued()

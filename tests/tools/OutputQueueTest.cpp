@@ -1,3 +1,4 @@
+#include "platform/UiThreadCall.h"
 #include "support/TestSupport.h"
 #include "tools/OutputPanelSink.h"
 #include "tools/OutputQueue.h"
@@ -5,6 +6,9 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
 #include <map>
 #include <thread>
 #include <vector>
@@ -95,6 +99,34 @@ TEST(OutputPanelSinkTest, WorkerOutputArrivesInOrderAfterEarlierWritesAndBeforeL
         ASSERT_EQ(QString::fromUtf8(lines.lineAt(i + 1)->text()), numbered(1, i).text);
     EXPECT_EQ(lines.lineAt(kPerWriter + 1)->text(), "last");
     EXPECT_TRUE(fallback.lines().isEmpty()) << "a shown panel needs no fallback";
+}
+
+// A worker's call to the user-interface thread finds the output it wrote before the call already in the document,
+// although the turns that append queued output wait for a timer.
+TEST(OutputPanelSinkTest, AWorkersOutputIsInPlaceWhenItsNextCallToTheUserInterfaceThreadRuns)
+{
+    test::RecordingOutput fallback;
+    OutputPanelSink sink(fallback);
+    sink.attachPanel();
+    QObject window;
+    UiThreadCall uiThread(&window);
+    uiThread.setBeforeEachCall([&sink] { sink.flush(); });
+    int linesSeen = -1;
+    std::atomic<bool> written = false;
+    std::atomic<bool> done = false;
+    std::thread worker([&] {
+        sink.write(numbered(1, 0));
+        written = true;
+        uiThread.call([&] { linesSeen = sink.document().lines().lineCount(); });
+        done = true;
+    });
+    // The write and the call are both waiting before this thread looks at its events.
+    while (!written)
+        std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(processEventsUntil([&] { return done.load(); }));
+    worker.join();
+    EXPECT_EQ(linesSeen, 2);
 }
 
 TEST(OutputPanelSinkTest, WithoutAPanelOutputAlsoGoesToTheFallbackAndClearDropsWhatIsQueued)
