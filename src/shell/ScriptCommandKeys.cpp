@@ -97,7 +97,8 @@ void ScriptCommandKeys::attachOutputPanel(QWidget &panel)
 void ScriptCommandKeys::attach(QWidget &widget, CommandTable *table, bool wholeWindow)
 {
     m_bound.push_back(Bound{&widget, table, wholeWindow});
-    connect(&widget, &QObject::destroyed, this, [this] { m_bound.remove_if([](const Bound &bound) { return !bound.widget; }); });
+    connect(&widget, &QObject::destroyed, this,
+            [this] { m_bound.remove_if([](const Bound &bound) { return !bound.widget; }); });
 }
 
 bool ScriptCommandKeys::eventFilter(QObject *watched, QEvent *event)

@@ -58,7 +58,8 @@ bool COutputEdit::goToError(ErrorNavigator::Direction direction)
     }
     if (step.wrapped || !step.hit) {
         QApplication::beep();
-        emit statusText(next ? QStringLiteral("Continuing with first error") : QStringLiteral("Continuing with last error"));
+        emit statusText(next ? QStringLiteral("Continuing with first error")
+                             : QStringLiteral("Continuing with last error"));
     }
     if (step.hit)
         return true;

@@ -26,7 +26,10 @@ public:
     // before, a selected hit). Beeps and shows "Continuing with first error" (or "last") when it passes an end.
     bool goToError(ErrorNavigator::Direction direction);
     // A script that reads the lines before the built-in recognition; null removes it.
-    void setClickHandler(std::shared_ptr<OutputClickHandler> handler) { m_navigator.setClickHandler(std::move(handler)); }
+    void setClickHandler(std::shared_ptr<OutputClickHandler> handler)
+    {
+        m_navigator.setClickHandler(std::move(handler));
+    }
     // Opens the place one line names and selects the line; false when it leads nowhere.
     bool navigateLine(int lineIndex);
 

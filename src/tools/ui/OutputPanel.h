@@ -15,8 +15,8 @@ class SourceLocationOpener;
 
 // The output panel: a dock at the bottom of the main window showing the program's output, with the commands Next
 // Error (F4), Previous Error (Shift+F4) and Clear Output, which its context menu also offers beside Copy, Select All
-// and Context Help (F1 while the panel has the focus). Error stepping may be led to another output editor. While the panel is hidden, new output is also shown as a
-// status text.
+// and Context Help (F1 while the panel has the focus). Error stepping may be led to another output editor. While the
+// panel is hidden, new output is also shown as a status text.
 class OutputPanel : public QDockWidget
 {
     Q_OBJECT
