@@ -2,6 +2,7 @@
 // installed JDK, their output in the output panel (echoed to standard output), input typed for a running program,
 // and Stop ending a program together with everything it started.
 #include "JavaSamples.h"
+#include "MenuSteps.h"
 #include "TovanProcess.h"
 #include "VirtualDisplay.h"
 #include "WaitUntil.h"
@@ -15,6 +16,7 @@
 #include <csignal>
 
 using tovan::test::brokenJavaSource;
+using tovan::test::chooseToolsStopSteps;
 using tovan::test::liveProcessesInGroup;
 using tovan::test::processesLeftInGroup;
 using tovan::test::readBytes;
@@ -127,14 +129,8 @@ TEST(JavaTools, StopEndsTheProgramAndEverythingItStarted)
     ASSERT_GT(group, 0);
     ASSERT_EQ(liveProcessesInGroup(group), 2);
 
-    // The menu opens on its mnemonic; upwards from the top it wraps to its last entries, the trace switch and Stop.
-    const QList<QStringList> steps = {
-        {"search", "--sync", "--onlyvisible", "--name", "^Tovan", "windowfocus", "--sync"},
-        {"key", "alt+t"},
-        {"key", "--delay", "100", "Up", "Up", "Return"},
-    };
     QString error;
-    ASSERT_TRUE(display.xdotoolSteps(steps, &error)) << error.toStdString();
+    ASSERT_TRUE(display.xdotoolSteps(chooseToolsStopSteps(), &error)) << error.toStdString();
     ASSERT_TRUE(tovan.waitForOutput(QStringLiteral("Interactive Session Ended"))) << tovan.standardOutput().toStdString();
     EXPECT_EQ(processesLeftInGroup(group), 0);
 
@@ -165,7 +161,7 @@ TEST(JavaTools, NextErrorGoesToTheLineJavacReported)
     ASSERT_TRUE(tovan.waitForOutput(QStringLiteral("Compilation failed"))) << tovan.standardOutput().toStdString();
 
     const QList<QStringList> steps = {
-        {"search", "--sync", "--onlyvisible", "--name", "^Tovan", "windowfocus", "--sync"},
+        VirtualDisplay::focusStep("^Tovan"),
         {"key", "F4"},
         {"type", "Z"},
         {"key", "ctrl+s"},

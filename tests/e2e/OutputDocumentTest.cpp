@@ -66,7 +66,7 @@ TEST(OutputDocument, GoToErrorFollowsTheDocumentsClickHandlerToTheNamedLine)
         << tovan.standardOutput().toStdString();
 
     const QList<QStringList> steps = {
-        {"search", "--sync", "--onlyvisible", "--name", "^Tovan", "windowfocus", "--sync"},
+        VirtualDisplay::focusStep("^Tovan"),
         {"type", "Z"},
         {"key", "ctrl+s"},
     };

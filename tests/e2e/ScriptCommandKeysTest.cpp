@@ -33,7 +33,7 @@ TEST(ScriptCommandKeys, KeysBoundAtStartUpRunTheirCommandScripts)
     ASSERT_TRUE(tovan.waitUntilReady()) << tovan.standardError().toStdString();
 
     const QList<QStringList> steps = {
-        {"search", "--sync", "--onlyvisible", "--name", "^Tovan", "windowfocus", "--sync"},
+        VirtualDisplay::focusStep("^Tovan"),
         {"key", "ctrl+alt+k"},
     };
     QString error;

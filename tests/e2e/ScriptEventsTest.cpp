@@ -50,7 +50,7 @@ TEST(ScriptEvents, OpenSaveAndCloseFireTheirScripts)
     ASSERT_TRUE(tovan.waitUntilReady()) << tovan.standardError().toStdString();
 
     const QList<QStringList> steps = {
-        {"search", "--sync", "--onlyvisible", "--name", "^Tovan", "windowfocus", "--sync"},
+        VirtualDisplay::focusStep("^Tovan"),
         {"type", "--delay", "10", "new "},
         {"key", "ctrl+s"},
     };

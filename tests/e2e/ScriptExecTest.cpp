@@ -1,3 +1,4 @@
+#include "MenuSteps.h"
 #include "TovanProcess.h"
 #include "VirtualDisplay.h"
 
@@ -8,6 +9,7 @@
 
 #include <csignal>
 
+using tovan::test::chooseToolsStopSteps;
 using tovan::test::readBytes;
 using tovan::test::TovanProcess;
 using tovan::test::VirtualDisplay;
@@ -118,14 +120,8 @@ TEST(ScriptExec, StopEndsAnEndlessAsynchronousScript)
     ASSERT_TRUE(tovan.waitUntilReady()) << tovan.standardError().toStdString();
     ASSERT_TRUE(tovan.waitForOutput(QStringLiteral("Prompt: looping")));
 
-    // The menu opens on its mnemonic; upwards from the top it wraps to its last entries, the trace switch and Stop.
-    const QList<QStringList> steps = {
-        {"search", "--sync", "--onlyvisible", "--name", "^Tovan", "windowfocus", "--sync"},
-        {"key", "alt+t"},
-        {"key", "--delay", "100", "Up", "Up", "Return"},
-    };
     QString error;
-    ASSERT_TRUE(display.xdotoolSteps(steps, &error)) << error.toStdString();
+    ASSERT_TRUE(display.xdotoolSteps(chooseToolsStopSteps(), &error)) << error.toStdString();
     ASSERT_TRUE(tovan.waitForOutput(QStringLiteral("Script terminated by user"))) << tovan.standardOutput().toStdString();
 
     exitNormally(tovan);

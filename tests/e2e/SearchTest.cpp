@@ -36,7 +36,7 @@ TEST(Search, FindReplaceAndFindInFilesFromTheKeys)
         EXPECT_TRUE(display.xdotoolSteps(steps, &error)) << error.toStdString();
     };
     run({
-        {"search", "--sync", "--onlyvisible", "--name", "^Tovan", "windowfocus", "--sync"},
+        VirtualDisplay::focusStep("^Tovan"),
         {"key", "F3", "F3"},      // the second match is selected...
         {"type", "B"},            // ...and typed over
         {"key", "shift+F3"},      // back to the first
@@ -50,13 +50,13 @@ TEST(Search, FindReplaceAndFindInFilesFromTheKeys)
     // The Find dialog: what is typed into it is found in the editor.
     run({
         {"key", "ctrl+f"},
-        {"search", "--sync", "--onlyvisible", "--name", "^Find$", "windowfocus", "--sync"},
+        VirtualDisplay::focusStep("^Find$"),
         {"key", "ctrl+a"},
         {"type", "other"},
         {"key", "Return", "Escape"},
     });
     run({
-        {"search", "--sync", "--onlyvisible", "--name", "^Tovan", "windowfocus", "--sync"},
+        VirtualDisplay::focusStep("^Tovan"),
         {"type", "C"},
         {"key", "ctrl+s"},
     });
@@ -65,7 +65,7 @@ TEST(Search, FindReplaceAndFindInFilesFromTheKeys)
     // Find in files: one located line per matching line of the Java files, then the count.
     run({
         {"key", "ctrl+shift+f"},
-        {"search", "--sync", "--onlyvisible", "--name", "^Find In Files$", "windowfocus", "--sync"},
+        VirtualDisplay::focusStep("^Find In Files$"),
         {"key", "ctrl+a"},
         {"type", "needle"},
         {"key", "Return"},
@@ -77,7 +77,7 @@ TEST(Search, FindReplaceAndFindInFilesFromTheKeys)
 
     // Next Error opens the file of the first result at its line.
     run({
-        {"search", "--sync", "--onlyvisible", "--name", "^Tovan", "windowfocus", "--sync"},
+        VirtualDisplay::focusStep("^Tovan"),
         {"key", "F4"},
         {"type", "Z"},
         {"key", "ctrl+s"},

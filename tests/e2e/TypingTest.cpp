@@ -24,7 +24,7 @@ TEST(Typing, KeysTypedIntoTheWindowAreSavedInTheFilesOwnFormat)
     ASSERT_TRUE(tovan.waitUntilReady()) << tovan.standardError().toStdString();
 
     const QList<QStringList> steps = {
-        {"search", "--sync", "--onlyvisible", "--name", "^Tovan", "windowfocus", "--sync"},
+        VirtualDisplay::focusStep("^Tovan"),
         {"type", "--delay", "10", "abc"},
         {"key", "ctrl+End", "Return"},
         {"type", "--delay", "10", "tail"},

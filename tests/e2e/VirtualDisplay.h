@@ -27,6 +27,12 @@ public:
     // rightly ignores, and "type" takes every later argument as text.
     bool xdotoolSteps(const QList<QStringList> &steps, QString *error = nullptr) const;
 
+    // The step that waits for the visible window whose title matches `titlePattern` and gives it the focus.
+    static QStringList focusStep(const QString &titlePattern)
+    {
+        return {"search", "--sync", "--onlyvisible", "--name", titlePattern, "windowfocus", "--sync"};
+    }
+
 private:
     QProcess m_server;
     QString m_name;
