@@ -1,3 +1,4 @@
+#include "ScriptMain.h"
 #include "app/MapFile.h"
 #include "objects/Collections.h"
 #include "objects/FindObjects.h"
@@ -54,12 +55,7 @@ protected:
     QString run(const QByteArray &body)
     {
         const QString path = tools.write("dialog.script", "!!script\nfunction main() {\n" + body + "\n}\n!!/script\n");
-        auto script = CXScript::create(environment);
-        EXPECT_TRUE(script->load(path));
-        script->prepare();
-        const ScriptCall call = script->call(QStringLiteral("main"), {});
-        EXPECT_TRUE(call.succeeded) << output.joined().toStdString();
-        return ScriptArguments::toText(call.result).value_or(QStringLiteral("<object>"));
+        return callScriptMain(environment, path, {}, [this] { return output.joined(); }, QStringLiteral("<object>"));
     }
 
     // Acts on the next modal dialog once it is up, as the user would, then lets it close.

@@ -1,6 +1,7 @@
 // The Output objects scripts get from Host.getOutput(): writing to the real output panel or to an editor opened from
 // a path, clearing, counting, stepping to the errors the panel shows, and the paths that give no output object.
 #include "NoFileDialogs.h"
+#include "ScriptMain.h"
 #include "editor_ui/KeyInput.h"
 #include "app/DocumentTypeRegistry.h"
 #include "app/MapFileService.h"
@@ -67,13 +68,8 @@ protected:
     {
         const QString path = scratch.write("Tools/t.script",
                                            "!!script\nfunction main(dir) {\n" + body + "\n}\n!!/script\n");
-        auto script = CXScript::create(environment);
-        EXPECT_TRUE(script->load(path));
-        script->prepare();
         const ScriptValue argument[] = {ScriptValue(scratch.path())};
-        const ScriptCall call = script->call(QStringLiteral("main"), argument);
-        EXPECT_TRUE(call.succeeded) << textOf(sink.document()).toStdString();
-        return ScriptArguments::toText(call.result).value_or(QString());
+        return callScriptMain(environment, path, argument, [this] { return textOf(sink.document()); });
     }
 
     QString panelText()

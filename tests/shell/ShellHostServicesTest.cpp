@@ -1,5 +1,6 @@
 // Host's editors over the real document manager and editor windows.
 #include "NoFileDialogs.h"
+#include "ScriptMain.h"
 #include "app/DocumentTypeRegistry.h"
 #include "app/MapFileService.h"
 #include "objects/Collections.h"
@@ -52,13 +53,8 @@ protected:
     {
         const QString path = scratch.write("Tools/t.script", "!!data sample.java\nclass Sample {\n}\n!!/data\n"
                                                              "!!script\nfunction main(dir) {\n" + body + "\n}\n!!/script\n");
-        auto script = CXScript::create(environment);
-        EXPECT_TRUE(script->load(path));
-        script->prepare();
         const ScriptValue argument[] = {ScriptValue(scratch.path())};
-        const ScriptCall call = script->call(QStringLiteral("main"), argument);
-        EXPECT_TRUE(call.succeeded) << output.joined().toStdString();
-        return ScriptArguments::toText(call.result).value_or(QString());
+        return callScriptMain(environment, path, argument, [this] { return output.joined(); });
     }
 
     ScratchDir scratch;
