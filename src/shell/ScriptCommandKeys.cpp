@@ -111,10 +111,14 @@ bool ScriptCommandKeys::eventFilter(QObject *watched, QEvent *event)
         // A command its update script disables leaves the key to the menus and the editor.
         const std::optional<Binding> binding = bindingFor(key, static_cast<QWidget *>(watched));
         const std::shared_ptr<CXCommand> command = binding ? commandFor(*binding) : nullptr;
-        if (command && isEnabled(*command, binding->number)) {
+        const bool approved = type == QEvent::KeyPress && binding && m_approved == binding;
+        m_approved.reset();
+        if (command && (approved || isEnabled(*command, binding->number))) {
             event->accept();
             if (type == QEvent::KeyPress)
                 run(*command, binding->number);
+            else
+                m_approved = binding;
             return true;
         }
     }

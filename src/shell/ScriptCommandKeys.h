@@ -44,6 +44,7 @@ private:
     {
         CommandTable *table = nullptr;
         int number = 0;
+        friend bool operator==(const Binding &, const Binding &) = default;
     };
     struct Bound
     {
@@ -68,6 +69,9 @@ private:
     DocumentTypeRegistry &m_types;
     ScriptEnvironment &m_environment;
     std::list<Bound> m_bound;
+    // The command whose key was taken at the override request: the key press that follows runs it without asking
+    // its update script again.
+    std::optional<Binding> m_approved;
     // Bumped each time a dirty table is taken up, so every widget of the table reads it again once.
     QHash<const CommandTable *, int> m_revisions;
 };

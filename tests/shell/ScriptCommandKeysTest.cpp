@@ -203,6 +203,19 @@ TEST_F(ScriptCommandKeysTest, ABoundKeyComesBeforeTheMenusShortcut)
     EXPECT_EQ(saves, 2);
 }
 
+// A key press asks the command's update script once, before it runs the command.
+TEST_F(ScriptCommandKeysTest, AKeyPressAsksTheUpdateScriptOnce)
+{
+    tools.write("Counted.script", "!!script\nvar updates = 0;\nfunction DoUpdate(state) { ++updates; }\n"
+                                  "function DoCommand(id, data) { throw new Error('asked ' + updates); }\n!!/script\n");
+    ASSERT_TRUE(registered("Ctrl+Alt+K", "Counted", ".java"));
+    EditorWindow *java = open("A.java");
+    documents.activate(*java);
+    QCoreApplication::processEvents();
+    press(java, "Ctrl+Alt+K");
+    EXPECT_TRUE(output.joined().contains("asked 1")) << output.joined().toStdString();
+}
+
 // Keys as keyboards report them: Shift+Tab comes as Backtab, a symbol typed with Shift comes as the symbol with the
 // Shift, whether the binding names the symbol ("Ctrl+!") or the key it is on ("Alt+Shift+2").
 TEST_F(ScriptCommandKeysTest, KeysMatchAsTheKeyboardReportsThem)
