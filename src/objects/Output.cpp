@@ -192,7 +192,8 @@ void CXOutput::setActive()
 bool CXOutput::goToError(bool next)
 {
     OutputEditorControl *editor = outputEditor();
-    return editor && editor->goToError(next);
+    return editor
+        && editor->goToError(next ? ErrorNavigator::Direction::Next : ErrorNavigator::Direction::Previous);
 }
 
 } // namespace tovan

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/ErrorNavigator.h"
+
 #include <memory>
 
 namespace tovan {
@@ -14,7 +16,7 @@ public:
     virtual ~OutputEditorControl() = default;
 
     // Steps to the next (or previous) line that leads to a source place; false when none does.
-    virtual bool goToError(bool next) = 0;
+    virtual bool goToError(ErrorNavigator::Direction direction) = 0;
     // The script that reads the editor's lines before the built-in recognition; null removes it.
     virtual void setClickHandler(std::shared_ptr<OutputClickHandler> handler) = 0;
     // Brings the editor to the front and gives it the focus.

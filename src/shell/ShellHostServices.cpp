@@ -25,10 +25,7 @@ public:
     OutputEditorControl *outputEditor() override { return outputView() ? this : nullptr; }
 
 protected:
-    bool goToError(bool next) override
-    {
-        return outputView()->goToError(next ? ErrorNavigator::Direction::Next : ErrorNavigator::Direction::Previous);
-    }
+    bool goToError(ErrorNavigator::Direction direction) override { return outputView()->goToError(direction); }
     void setClickHandler(std::shared_ptr<OutputClickHandler> handler) override
     {
         outputView()->setClickHandler(std::move(handler));

@@ -41,12 +41,12 @@ int ShellOutputPanel::count()
     return m_sink.document().outputCount();
 }
 
-bool ShellOutputPanel::goToError(bool next)
+bool ShellOutputPanel::goToError(ErrorNavigator::Direction direction)
 {
     if (!m_panel)
         return false;
     m_sink.flush();
-    return m_panel->view().goToError(next ? ErrorNavigator::Direction::Next : ErrorNavigator::Direction::Previous);
+    return m_panel->view().goToError(direction);
 }
 
 void ShellOutputPanel::activate()

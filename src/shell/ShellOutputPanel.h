@@ -20,7 +20,7 @@ public:
 
     void clear() override;
     int count() override;
-    bool goToError(bool next) override;
+    bool goToError(ErrorNavigator::Direction direction) override;
     void activate() override;
     void setClickHandler(std::shared_ptr<OutputClickHandler> handler) override;
     void mirror(const CSourceDoc &document, const QString &text, OutputKind kind) override;

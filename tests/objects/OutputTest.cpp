@@ -32,9 +32,9 @@ public:
     explicit RecordingPanel(EditorCalls &calls) : m_calls(calls) {}
     void clear() override { ++m_calls.clears; }
     int count() override { return 0; }
-    bool goToError(bool next) override
+    bool goToError(ErrorNavigator::Direction direction) override
     {
-        m_calls.steps << next;
+        m_calls.steps << (direction == ErrorNavigator::Direction::Next);
         return true;
     }
     void activate() override { ++m_calls.activations; }
@@ -56,9 +56,9 @@ public:
     OutputEditorControl *outputEditor() override { return m_calls ? this : nullptr; }
 
 private:
-    bool goToError(bool next) override
+    bool goToError(ErrorNavigator::Direction direction) override
     {
-        m_calls->steps << next;
+        m_calls->steps << (direction == ErrorNavigator::Direction::Next);
         return true;
     }
     void setClickHandler(std::shared_ptr<OutputClickHandler> handler) override { m_calls->setClickHandler(handler); }

@@ -35,8 +35,8 @@ OutputPanel::OutputPanel(OutputPanelSink &sink, std::unique_ptr<SourceLocationOp
 
     m_nextError->setShortcut(QKeySequence(Qt::Key_F4));
     m_previousError->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F4));
-    connect(m_nextError, &QAction::triggered, this, [this] { stepToError(true); });
-    connect(m_previousError, &QAction::triggered, this, [this] { stepToError(false); });
+    connect(m_nextError, &QAction::triggered, this, [this] { stepToError(ErrorNavigator::Direction::Next); });
+    connect(m_previousError, &QAction::triggered, this, [this] { stepToError(ErrorNavigator::Direction::Previous); });
     connect(m_clear, &QAction::triggered, this, &OutputPanel::clearOutput);
     // F1 asks about the output only while the panel has the focus; elsewhere it belongs to the editor windows.
     m_contextHelp->setShortcut(QKeySequence(Qt::Key_F1));
@@ -80,10 +80,10 @@ void OutputPanel::clearOutput()
     m_sink.clear();
 }
 
-void OutputPanel::stepToError(bool next)
+void OutputPanel::stepToError(ErrorNavigator::Direction direction)
 {
     COutputEdit &target = m_errorStepTarget ? m_errorStepTarget() : *m_view;
-    target.goToError(next ? ErrorNavigator::Direction::Next : ErrorNavigator::Direction::Previous);
+    target.goToError(direction);
 }
 
 void OutputPanel::echoWhileHidden()

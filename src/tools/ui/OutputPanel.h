@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/ErrorNavigator.h"
+
 #include <QDockWidget>
 #include <functional>
 #include <memory>
@@ -46,7 +48,7 @@ signals:
 
 private:
     void echoWhileHidden();
-    void stepToError(bool next);
+    void stepToError(ErrorNavigator::Direction direction);
 
     OutputPanelSink &m_sink;
     COutputEditPanel *m_view;
