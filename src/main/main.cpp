@@ -1,4 +1,4 @@
-#include "app/EditorsApp.h"
+#include "main/EditorsApp.h"
 
 int main(int argc, char **argv)
 {
