@@ -117,6 +117,19 @@ public:
         return m_text.sliced(start, m_pos - start);
     }
 
+    // Consumes `name` when it comes next as a word of its own or joined to an '=' (any case).
+    bool keyword(QStringView name)
+    {
+        skipBlanks();
+        const QStringView rest = m_text.sliced(m_pos);
+        if (!rest.startsWith(name, Qt::CaseInsensitive))
+            return false;
+        if (rest.size() > name.size() && !isBlank(rest[name.size()]) && rest[name.size()] != u'=')
+            return false;
+        m_pos += name.size();
+        return true;
+    }
+
     // True, without consuming anything, when an '=' follows after optional blanks.
     bool equalsFollows()
     {
@@ -282,7 +295,7 @@ private:
 
     void onScript(Arguments &arguments)
     {
-        if (arguments.word().compare(u"language", Qt::CaseInsensitive) == 0 && arguments.equalsFollows())
+        if (arguments.keyword(u"language") && arguments.equalsFollows())
             setLanguage(arguments.assignedValue());
         if (m_state != State::Outside)
             fail("Illegal 'script' tag.");

@@ -141,7 +141,11 @@ TEST_F(ParseScriptTest, LanguageSelection)
     const Case cases[] = {
         {"!!script language = vbscript\n!!/script\n", "vbscript", true},
         {"!!script LANGUAGE =Perl\n!!/script\n", "Perl", true},
-        {"!!language = python\n!!script language=perl\n!!/script\n", "python", true},
+        // The attribute joined to its value selects the language as the spaced form does.
+        {"!!language = python\n!!script language=perl\n!!/script\n", "perl", true},
+        {"!!script language=python\n!!/script\n", "python", true},
+        {"!!script Language='JavaScript'\n!!/script\n", "JavaScript", true},
+        {"!!script languages=perl\n!!/script\n", "", true},
         {"!!script other = perl\n!!/script\n", "", true},
         {"!!language=JavaScript\n", "JavaScript", true},
         {"!!language = \"vbscript\"\n!!language = ''\n", "vbscript", true},
