@@ -1,6 +1,7 @@
 #include "platform/OutputSink.h"
 #include "platform/Prompt.h"
 #include "scripting/JsEngine.h"
+#include "scripting/RunningJobList.h"
 #include "scripting/Script.h"
 #include "scripting/ScriptEnvironment.h"
 #include "scripting/ScriptHandlerCache.h"
@@ -14,6 +15,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 
 using namespace tovan;
@@ -37,12 +40,18 @@ class Adder final : public ScriptObject
 public:
     QString typeName() const override { return QStringLiteral("Adder"); }
     int add(int a, int b) const { return a + b; }
+    // Marks that a script has started, for the stop benchmarks.
+    void started() { running.store(true); }
     static const ScriptClass &scriptClass()
     {
-        static const ScriptClass adderClass({method<Adder>(QStringLiteral("add"), QStringLiteral("Adder.add()"),
-                                                           &Adder::add, param::RequiredInt{}, param::RequiredInt{})});
+        static const ScriptClass adderClass({
+            method<Adder>(QStringLiteral("add"), QStringLiteral("Adder.add()"), &Adder::add, param::RequiredInt{},
+                          param::RequiredInt{}),
+            method<Adder>(QStringLiteral("started"), QStringLiteral("Adder.started()"), &Adder::started),
+        });
         return adderClass;
     }
+    static inline std::atomic<bool> running = false;
 };
 
 } // namespace
@@ -118,21 +127,111 @@ void BM_ScriptDirectInvokable(benchmark::State &state)
 }
 BENCHMARK(BM_ScriptDirectInvokable);
 
-void BM_EventScriptCall(benchmark::State &state)
+// The same loop in another language, through the engine interface: `run(n)` calls `Host.add` n times.
+void runEngineLoop(benchmark::State &state, ScriptLanguage language, const char *loop)
 {
     Fixture fixture;
-    const QString path = fixture.write(QStringLiteral("EventHandlers/onThing.script"),
-                                       "!!script\nfunction OnEvent(text) { return text.length > 0; }\n!!/script\n");
+    std::unique_ptr<ScriptEngine> engine = createScriptEngine(language, fixture.environment.dispatcher());
+    if (!engine) {
+        state.SkipWithError("the language is not built in");
+        return;
+    }
+    engine->addNamedItem(QStringLiteral("Host"), std::make_shared<Adder>(), true);
+    if (engine->evaluate(QString::fromLatin1(loop), QStringLiteral("bench.script"), 1))
+        state.SkipWithError("the loop did not compile");
+    const ScriptValue count(callsPerRun);
+    for (auto _ : state) {
+        const ScriptEngine::CallOutcome outcome = engine->call(QStringLiteral("run"), std::span(&count, 1));
+        if (outcome.failure || outcome.result != count)
+            state.SkipWithError("the loop did not run");
+    }
+    state.SetItemsProcessed(state.iterations() * callsPerRun);
+}
+
+void BM_PythonMemberCall(benchmark::State &state)
+{
+    runEngineLoop(state, ScriptLanguage::Python,
+                  "def run(n):\n    s = 0\n    for i in range(n):\n        s = Host.add(s, 1)\n    return s\n");
+}
+BENCHMARK(BM_PythonMemberCall);
+
+void BM_PerlMemberCall(benchmark::State &state)
+{
+    runEngineLoop(state, ScriptLanguage::Perl,
+                  "sub run { my $s = 0; for my $i (1 .. $_[0]) { $s = $Host->add($s, 1); } return $s; }\n");
+}
+BENCHMARK(BM_PerlMemberCall);
+
+// One OnEvent of a handler script the cache has loaded, from C++.
+void runEventScript(benchmark::State &state, const QByteArray &script)
+{
+    Fixture fixture;
+    const QString path = fixture.write(QStringLiteral("EventHandlers/onThing.script"), script);
     ScriptHandlerCache &cache = fixture.environment.handlers();
     const ScriptValue argument(QStringLiteral("C:/work/Example.java"));
-    cache.onEvent(path, std::span(&argument, 1)); // loaded once, as the IDE's cache keeps it
+    if (!cache.onEvent(path, std::span(&argument, 1)).succeeded) // loaded once, as the IDE's cache keeps it
+        state.SkipWithError("the handler failed");
     for (auto _ : state) {
         const HandlerResult result = cache.onEvent(path, std::span(&argument, 1));
         if (!result.succeeded)
             state.SkipWithError("the handler failed");
     }
 }
+
+void BM_EventScriptCall(benchmark::State &state)
+{
+    runEventScript(state, "!!script\nfunction OnEvent(text) { return text.length > 0; }\n!!/script\n");
+}
 BENCHMARK(BM_EventScriptCall)->Unit(benchmark::kMicrosecond);
+
+void BM_PythonEventScriptCall(benchmark::State &state)
+{
+    runEventScript(state, "!!script language=python\ndef OnEvent(text):\n    return len(text) > 0\n!!/script\n");
+}
+BENCHMARK(BM_PythonEventScriptCall)->Unit(benchmark::kMicrosecond);
+
+// Stop latency: from Tools > Stop (the head job's stop) to the end of an endless asynchronous script.
+void runStopLatency(benchmark::State &state, const QByteArray &script)
+{
+    Fixture fixture;
+    const QString path = fixture.write(QStringLiteral("endless.script"), script);
+    for (auto _ : state) {
+        Adder::running.store(false);
+        if (!CXScript::runAsynchronously(fixture.environment, path)) {
+            state.SkipWithError("the script did not load");
+            return;
+        }
+        while (!Adder::running.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20)); // well into the loop
+        const auto start = std::chrono::steady_clock::now();
+        fixture.environment.runningJobs().stopHead();
+        const auto stopped = std::chrono::steady_clock::now();
+        if (!fixture.environment.runningJobs().isEmpty())
+            state.SkipWithError("the script did not stop");
+        state.SetIterationTime(std::chrono::duration<double>(stopped - start).count());
+    }
+}
+
+void BM_StopLatency_JavaScript(benchmark::State &state)
+{
+    runStopLatency(state, "!!script\nfunction DoCommand() { started(); var i = 0; while (true) { ++i; } }\n!!/script\n");
+}
+BENCHMARK(BM_StopLatency_JavaScript)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_StopLatency_Python(benchmark::State &state)
+{
+    runStopLatency(state, "!!script language=python\ndef DoCommand():\n    started()\n    i = 0\n    while True:\n"
+                          "        i += 1\n!!/script\n");
+}
+BENCHMARK(BM_StopLatency_Python)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_StopLatency_Perl(benchmark::State &state)
+{
+    runStopLatency(state, "!!script language=perl\nsub DoCommand { started(); my $i = 0; while (1) { ++$i; } }\n"
+                          "!!/script\n");
+}
+BENCHMARK(BM_StopLatency_Perl)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 QByteArray scriptLines(int functions)
 {

@@ -10,6 +10,7 @@ packages=(
   qt6-declarative-dev qt6-declarative-dev-tools
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool
   openjdk-17-jdk-headless
+  python3-dev libperl-dev
   clang libclang-rt-14-dev
 )
 if [[ "${1:-}" == "bench" ]]; then

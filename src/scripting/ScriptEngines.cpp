@@ -1,6 +1,14 @@
-#include "ScriptEngine.h"
+#include "ScriptEngines.h"
+
+#include "scripting/ScriptEngine.h"
 
 #include "scripting/JsEngine.h"
+#ifdef TOVAN_WITH_PYTHON
+#include "scripting/PythonEngine.h"
+#endif
+#ifdef TOVAN_WITH_PERL
+#include "scripting/PerlEngine.h"
+#endif
 
 namespace tovan {
 
@@ -20,7 +28,26 @@ ScriptLanguage scriptLanguageOf(const QString &language)
 
 bool scriptLanguageBuiltIn(ScriptLanguage language)
 {
-    return language == ScriptLanguage::JavaScript;
+    switch (language) {
+    case ScriptLanguage::JavaScript:
+        return true;
+    case ScriptLanguage::Python:
+#ifdef TOVAN_WITH_PYTHON
+        return true;
+#else
+        return false;
+#endif
+    case ScriptLanguage::Perl:
+#ifdef TOVAN_WITH_PERL
+        return true;
+#else
+        return false;
+#endif
+    case ScriptLanguage::VBScript:
+    case ScriptLanguage::Unknown:
+        break;
+    }
+    return false;
 }
 
 std::unique_ptr<ScriptEngine> createScriptEngine(ScriptLanguage language, const ScriptDispatcher &dispatcher)
@@ -29,12 +56,32 @@ std::unique_ptr<ScriptEngine> createScriptEngine(ScriptLanguage language, const 
     case ScriptLanguage::JavaScript:
         return std::make_unique<JsEngine>(dispatcher);
     case ScriptLanguage::Python:
+#ifdef TOVAN_WITH_PYTHON
+        return PythonEngine::create(dispatcher);
+#else
+        break;
+#endif
     case ScriptLanguage::Perl:
+#ifdef TOVAN_WITH_PERL
+        return PerlEngine::create(dispatcher);
+#else
+        break;
+#endif
     case ScriptLanguage::VBScript:
     case ScriptLanguage::Unknown:
         break;
     }
     return nullptr;
+}
+
+void finalizeScriptEngines()
+{
+#ifdef TOVAN_WITH_PYTHON
+    PythonEngine::finalizeInterpreter();
+#endif
+#ifdef TOVAN_WITH_PERL
+    PerlEngine::finalizeRuntime();
+#endif
 }
 
 } // namespace tovan
