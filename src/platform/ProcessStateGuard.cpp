@@ -1,6 +1,7 @@
 #include "ProcessStateGuard.h"
 
-#include <fcntl.h>
+#include <cstring>
+
 #include <unistd.h>
 
 namespace tovan {
@@ -15,7 +16,8 @@ ProcessStateGuard::ProcessStateGuard() : m_outermost(guardDepth++ == 0)
 {
     if (!m_outermost)
         return;
-    m_folder = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (!::getcwd(m_folder, sizeof m_folder))
+        m_folder[0] = '\0';
     for (std::size_t index = 0; index < std::size(guardedSignals); ++index)
         sigaction(guardedSignals[index], nullptr, &m_actions[index]);
 }
@@ -31,9 +33,10 @@ ProcessStateGuard::~ProcessStateGuard()
         if (now.sa_handler != m_actions[index].sa_handler || now.sa_flags != m_actions[index].sa_flags)
             sigaction(guardedSignals[index], &m_actions[index], nullptr);
     }
-    if (m_folder >= 0) {
-        [[maybe_unused]] const int changed = ::fchdir(m_folder);
-        ::close(m_folder);
+    char now[PATH_MAX];
+    if (m_folder[0] && (!::getcwd(now, sizeof now) || std::strcmp(now, m_folder) != 0)) {
+        // A folder that has since gone cannot be gone back to; there is nothing else to do then.
+        [[maybe_unused]] const int changed = ::chdir(m_folder);
     }
 }
 

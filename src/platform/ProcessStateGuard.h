@@ -1,5 +1,6 @@
 #pragma once
 
+#include <climits>
 #include <csignal>
 #include <iterator>
 
@@ -17,10 +18,11 @@ public:
     ProcessStateGuard &operator=(const ProcessStateGuard &) = delete;
 
 private:
-    static constexpr int guardedSignals[] = {SIGTERM, SIGINT, SIGPIPE, SIGHUP, SIGQUIT, SIGCHLD};
+    // The IDE's own closing signals, the broken-pipe one it ignores, and the child reaping its processes rely on.
+    static constexpr int guardedSignals[] = {SIGTERM, SIGINT, SIGPIPE, SIGCHLD};
 
     bool m_outermost = false;
-    int m_folder = -1;
+    char m_folder[PATH_MAX] = {}; // empty when it could not be read
     struct sigaction m_actions[std::size(guardedSignals)] = {};
 };
 
