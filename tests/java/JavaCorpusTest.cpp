@@ -1,0 +1,113 @@
+#include "RecordingBuilder.h"
+#include "java/JavaClassPath.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace tovan::test {
+namespace {
+
+// The JDK 17 sources, unpacked once per run from the Debian package's zip (scripts/deps.sh installs it).
+class JavaCorpusTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        const QString zip = QStringLiteral("/usr/lib/jvm/openjdk-17/lib/src.zip");
+        ASSERT_TRUE(QFile::exists(zip)) << "the JDK 17 sources are missing: run scripts/deps.sh";
+        s_folder = new QTemporaryDir;
+        ASSERT_EQ(QProcess::execute("unzip", {"-qo", zip, "*.java", "-d", s_folder->path()}), 0);
+        s_files = new QStringList;
+        QDirIterator it(s_folder->path(), {"*.java"}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            *s_files << it.next();
+        std::sort(s_files->begin(), s_files->end());
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_files;
+        delete s_folder;
+    }
+
+    static QTemporaryDir *s_folder;
+    static QStringList *s_files;
+};
+
+QTemporaryDir *JavaCorpusTest::s_folder = nullptr;
+QStringList *JavaCorpusTest::s_files = nullptr;
+
+struct FileStructure
+{
+    QString package;
+    QStringList types;
+    JavaParseResult result;
+    int unmatchedEnds = 0;
+};
+
+FileStructure structureOf(const QString &path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    const QByteArray text = file.readAll();
+    RecordingBuilder builder;
+    JavaTextLines lines(text);
+    FileStructure structure;
+    structure.result = parseJava(lines, builder);
+    structure.types = builder.topLevelTypes;
+    structure.unmatchedEnds = builder.unmatchedEnds + builder.depth;
+    structure.package = javaPackageOfText(text);
+    return structure;
+}
+
+TEST_F(JavaCorpusTest, EveryFileParsesWithoutSyntaxErrors)
+{
+    ASSERT_GT(s_files->size(), 15000);
+    QStringList damaged;
+    for (const QString &path : *s_files) {
+        const FileStructure structure = structureOf(path);
+        if (structure.result.errors > 0 || structure.result.failed || structure.unmatchedEnds > 0)
+            damaged << QStringLiteral("%1:%2").arg(path).arg(structure.result.firstError.line);
+    }
+    EXPECT_TRUE(damaged.isEmpty()) << damaged.size() << " files, first: "
+                                   << damaged.mid(0, 20).join(u'\n').toStdString();
+}
+
+// javac's parse of every tenth file names the same package and top-level types.
+TEST_F(JavaCorpusTest, PackagesAndTopLevelTypesMatchJavac)
+{
+    QStringList sample;
+    for (qsizetype i = 0; i < s_files->size(); i += 10)
+        sample << s_files->at(i);
+    QTemporaryDir scratch;
+    QFile list(scratch.filePath("files"));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write(sample.join(u'\n').toUtf8());
+    list.close();
+    const QString program = qEnvironmentVariable("TOVAN_SOURCE_DIR") + "/tests/java/JavacParse.java";
+    QProcess javac;
+    javac.start("java", {program, "list", list.fileName()});
+    ASSERT_TRUE(javac.waitForFinished(300000));
+    ASSERT_EQ(javac.exitCode(), 0) << javac.readAllStandardError().toStdString();
+    const QStringList listing = QString::fromUtf8(javac.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(listing.size(), sample.size());
+    int differing = 0;
+    for (const QString &line : listing) {
+        const QStringList fields = line.split(u'\t');
+        ASSERT_EQ(fields.size(), 3) << line.toStdString();
+        const FileStructure structure = structureOf(fields[0]);
+        const QString ours = structure.package + u'\t' + structure.types.join(u',');
+        const QString theirs = fields[1] + u'\t' + fields[2];
+        if (ours != theirs && ++differing <= 10)
+            ADD_FAILURE() << fields[0].toStdString() << ": ours " << ours.toStdString() << ", javac's "
+                          << theirs.toStdString();
+    }
+    EXPECT_EQ(differing, 0);
+}
+
+} // namespace
+} // namespace tovan::test
