@@ -34,83 +34,19 @@ const ScriptClass &CXToken::scriptClass()
     return tokenClass;
 }
 
-int CXToken::lineIndex() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_lineIndex;
-}
-
-void CXToken::setLineIndex(int index)
-{
-    std::lock_guard lock(m_mutex);
-    m_lineIndex = index;
-}
-
-int CXToken::charIndex() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_charIndex;
-}
-
-void CXToken::setCharIndex(int index)
-{
-    std::lock_guard lock(m_mutex);
-    m_charIndex = index;
-}
-
-QString CXToken::string() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_string;
-}
-
-void CXToken::setString(const QString &text)
-{
-    std::lock_guard lock(m_mutex);
-    m_string = text;
-}
-
-QString CXToken::tokenType() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_tokenType;
-}
-
-void CXToken::setTokenType(const QString &type)
-{
-    std::lock_guard lock(m_mutex);
-    m_tokenType = type;
-}
-
-QString CXToken::lineSource() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_lineSource;
-}
-
-ScriptValue CXToken::attributes() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_attributes;
-}
-
-void CXToken::setAttributes(const ScriptValue &value)
-{
-    std::lock_guard lock(m_mutex);
-    m_attributes = value;
-}
-
-ScriptValue CXToken::childList() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_childList;
-}
-
-void CXToken::setChildList(const ScriptValue &value)
-{
-    std::lock_guard lock(m_mutex);
-    m_childList = value;
-}
+int CXToken::lineIndex() const { return read(m_lineIndex); }
+void CXToken::setLineIndex(int index) { write(m_lineIndex, index); }
+int CXToken::charIndex() const { return read(m_charIndex); }
+void CXToken::setCharIndex(int index) { write(m_charIndex, index); }
+QString CXToken::string() const { return read(m_string); }
+void CXToken::setString(const QString &text) { write(m_string, text); }
+QString CXToken::tokenType() const { return read(m_tokenType); }
+void CXToken::setTokenType(const QString &type) { write(m_tokenType, type); }
+QString CXToken::lineSource() const { return read(m_lineSource); }
+ScriptValue CXToken::attributes() const { return read(m_attributes); }
+void CXToken::setAttributes(const ScriptValue &value) { write(m_attributes, value); }
+ScriptValue CXToken::childList() const { return read(m_childList); }
+void CXToken::setChildList(const ScriptValue &value) { write(m_childList, value); }
 
 void CXToken::addChild(std::shared_ptr<CXToken> child)
 {

@@ -47,6 +47,19 @@ public:
     static void readFields(CXToken &token, ValueRecordReader &reader);
 
 private:
+    template <typename T>
+    T read(const T &field) const
+    {
+        std::lock_guard lock(m_mutex);
+        return field;
+    }
+    template <typename T>
+    void write(T &field, const T &value)
+    {
+        std::lock_guard lock(m_mutex);
+        field = value;
+    }
+
     mutable std::mutex m_mutex;
     QString m_lineSource;
     std::shared_ptr<CXList> m_children;
