@@ -1,45 +1,52 @@
 #include "RecordingBuilder.h"
 #include "java/JavaClassPath.h"
 
-#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 
 namespace tovan::test {
 namespace {
 
-// The JDK 17 sources, unpacked once per run from the Debian package's zip (scripts/deps.sh installs it).
+// The JDK 17 sources from the Debian package's zip (scripts/deps.sh installs it): each test unpacks what it reads.
 class JavaCorpusTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
+    static QString zip() { return QStringLiteral("/usr/lib/jvm/openjdk-17/lib/src.zip"); }
+
+    // The zip's Java files, sorted.
+    static QStringList entries()
     {
-        const QString zip = QStringLiteral("/usr/lib/jvm/openjdk-17/lib/src.zip");
-        ASSERT_TRUE(QFile::exists(zip)) << "the JDK 17 sources are missing: run scripts/deps.sh";
-        s_folder = new QTemporaryDir;
-        ASSERT_EQ(QProcess::execute("unzip", {"-qo", zip, "*.java", "-d", s_folder->path()}), 0);
-        s_files = new QStringList;
-        QDirIterator it(s_folder->path(), {"*.java"}, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            *s_files << it.next();
-        std::sort(s_files->begin(), s_files->end());
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_files;
-        delete s_folder;
+        QProcess list;
+        list.start("unzip", {"-Z1", zip()});
+        list.waitForFinished(120000);
+        QStringList names;
+        for (const QByteArray &line : list.readAllStandardOutput().split('\n'))
+            if (line.endsWith(".java"))
+                names << QString::fromUtf8(line);
+        names.sort();
+        return names;
     }
 
-    static QTemporaryDir *s_folder;
-    static QStringList *s_files;
+    // Unpacks the entries (every Java file when none are named) and answers their paths.
+    QStringList unpack(const QStringList &names)
+    {
+        QStringList arguments{"-qo", zip()};
+        arguments << (names.isEmpty() ? QStringList{"*.java"} : names) << "-d" << m_folder.path();
+        EXPECT_EQ(QProcess::execute("unzip", arguments), 0);
+        QStringList paths;
+        for (const QString &name : names.isEmpty() ? entries() : names)
+            paths << m_folder.filePath(name);
+        return paths;
+    }
+
+    void SetUp() override { ASSERT_TRUE(QFile::exists(zip())) << "the JDK 17 sources are missing: run scripts/deps.sh"; }
+
+private:
+    QTemporaryDir m_folder;
 };
-
-QTemporaryDir *JavaCorpusTest::s_folder = nullptr;
-QStringList *JavaCorpusTest::s_files = nullptr;
 
 struct FileStructure
 {
@@ -66,9 +73,10 @@ FileStructure structureOf(const QString &path)
 
 TEST_F(JavaCorpusTest, EveryFileParsesWithoutSyntaxErrors)
 {
-    ASSERT_GT(s_files->size(), 15000);
+    const QStringList files = unpack({});
+    ASSERT_GT(files.size(), 15000);
     QStringList damaged;
-    for (const QString &path : *s_files) {
+    for (const QString &path : files) {
         const FileStructure structure = structureOf(path);
         if (structure.result.errors > 0 || structure.result.failed || structure.unmatchedEnds > 0)
             damaged << QStringLiteral("%1:%2").arg(path).arg(structure.result.firstError.line);
@@ -80,9 +88,11 @@ TEST_F(JavaCorpusTest, EveryFileParsesWithoutSyntaxErrors)
 // javac's parse of every tenth file names the same package and top-level types.
 TEST_F(JavaCorpusTest, PackagesAndTopLevelTypesMatchJavac)
 {
-    QStringList sample;
-    for (qsizetype i = 0; i < s_files->size(); i += 10)
-        sample << s_files->at(i);
+    const QStringList names = entries();
+    QStringList sampleNames;
+    for (qsizetype i = 0; i < names.size(); i += 10)
+        sampleNames << names[i];
+    const QStringList sample = unpack(sampleNames);
     QTemporaryDir scratch;
     QFile list(scratch.filePath("files"));
     ASSERT_TRUE(list.open(QIODevice::WriteOnly));
