@@ -151,6 +151,7 @@ Variant fnReplace(Frame &, Args &a)
             break;
         result += QStringView(value).mid(at, found - at);
         result += with;
+        checkLength(result.size());
         at = found + find.size();
         if (count > 0)
             --count;
@@ -216,6 +217,7 @@ Variant fnJoin(Frame &, Args &a)
     for (std::size_t i = 0; i < array.elements().size(); ++i) {
         if (i)
             result += delimiter;
+        checkLength(result.size());
         if (!array.elements()[i].isNull())
             result += array.elements()[i].toString();
     }
@@ -271,6 +273,7 @@ Variant fnSpace(Frame &, Args &a)
     const qint32 count = a[0].toLong();
     if (count < 0)
         raise(err::InvalidCall);
+    checkLength(count);
     return text(QString(count, u' '));
 }
 
@@ -289,6 +292,7 @@ Variant fnString(Frame &, Args &a)
     } else {
         character = QChar(char16_t(a[1].toLong() & 0xFF));
     }
+    checkLength(count);
     return text(QString(count, character));
 }
 
@@ -910,6 +914,13 @@ const QHash<QString, Builtin> &table()
 }
 
 } // namespace
+
+QStringList builtinNames()
+{
+    QStringList names = table().keys();
+    names.sort();
+    return names;
+}
 
 const Builtin *findBuiltin(const QString &folded)
 {

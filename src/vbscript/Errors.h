@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <cstddef>
+
 namespace tovan::vbs {
 
 struct CodeUnit;
@@ -9,6 +11,8 @@ struct CodeUnit;
 // The runtime and syntax error numbers scripts see in Err.Number and in error reports.
 namespace err {
 inline constexpr int InvalidCall = 5;
+inline constexpr int OutOfMemory = 7;
+inline constexpr int OutOfStringSpace = 14;
 inline constexpr int Overflow = 6;
 inline constexpr int SubscriptOutOfRange = 9;
 inline constexpr int ArrayFixed = 10;
@@ -86,6 +90,17 @@ struct VbError
 
     static VbError of(int number) { return VbError{number, errorText(number), QString()}; }
 };
+
+// The largest string (in characters) and array (in elements) a script may make: beyond them it gets error 14 or
+// 7 instead of exhausting the IDE's memory.
+inline constexpr qsizetype maxStringLength = qsizetype(1) << 26;
+inline constexpr std::size_t maxArrayElements = std::size_t(1) << 23;
+
+inline void checkLength(qsizetype length)
+{
+    if (length > maxStringLength)
+        throw VbError::of(err::OutOfStringSpace);
+}
 
 // Thrown when the engine was interrupted or its step budget ran out; `On Error` never catches it.
 struct Interrupted

@@ -808,7 +808,9 @@ Variant Interpreter::storable(Frame &frame, Variant value, bool isSet)
     }
     if (value.isObject())
         return defaultValue(frame, value);
-    return value.copied();
+    if (value.isArray())
+        return value.copied();
+    return value;
 }
 
 void Interpreter::assignName(Frame &frame, const NameExpr &name, Variant value, bool isSet)
@@ -1198,9 +1200,25 @@ void Interpreter::executeText(Frame &frame, const QString &text, bool global)
     });
     unit->fileName = frame.procedure->unit ? frame.procedure->unit->fileName : QString();
     CodeUnit &added = *unit;
-    m_units.push_back(std::move(unit));
     defineUnit(added);
-    runUnit(added, inProcedure ? &frame : nullptr);
+    // Only a text that defines procedures or classes must stay; the rest goes once it has run, so that Execute in
+    // a loop does not pile up code.
+    if (!added.procedures.empty() || !added.classes.empty()) {
+        m_units.push_back(std::move(unit));
+        runUnit(added, inProcedure ? &frame : nullptr);
+        return;
+    }
+    try {
+        runUnit(added, inProcedure ? &frame : nullptr);
+    } catch (VbError &error) {
+        if (error.unit == &added) {
+            // The text is going: the error is placed at the statement that ran it.
+            error.unit = nullptr;
+            error.line = 0;
+            error.column = 0;
+        }
+        throw;
+    }
 }
 
 ScriptObjectPtr Interpreter::functionReference(const QString &name)

@@ -111,6 +111,8 @@ struct Builtin
     Variant (*run)(Frame &frame, std::vector<Variant> &args);
 };
 const Builtin *findBuiltin(const QString &folded);
+// The names of the built-in functions and constants, lower case.
+QStringList builtinNames();
 
 // The interpreter of one script instance: global namespace, named items, and the code added to it. Create, use
 // and destroy it on one thread; only interrupt() may be called from another.

@@ -309,6 +309,14 @@ std::vector<Token> tokenize(const QString &text)
     return Lexer(text).run();
 }
 
+QStringList keywordNames()
+{
+    QStringList names = keywords().keys();
+    names << QStringLiteral("rem");
+    names.sort();
+    return names;
+}
+
 bool isReserved(Kw keyword)
 {
     switch (keyword) {

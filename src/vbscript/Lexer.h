@@ -3,6 +3,7 @@
 #include "vbscript/Variant.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -42,5 +43,7 @@ struct Token
 std::vector<Token> tokenize(const QString &text);
 
 bool isReserved(Kw keyword);
+// Every keyword the lexer knows, lower case, `rem` included (for the colouring keyword files).
+QStringList keywordNames();
 
 } // namespace tovan::vbs

@@ -144,7 +144,9 @@ Variant concat(const Variant &left, const Variant &right)
     if (left.isNull() && right.isNull())
         return Variant::null();
     auto text = [](const Variant &value) { return value.isNull() ? QString() : value.toString(); };
-    return Variant::string(text(left) + text(right));
+    const QString a = text(left), b = text(right);
+    checkLength(a.size() + b.size());
+    return Variant::string(a + b);
 }
 
 } // namespace
@@ -229,8 +231,10 @@ Variant applyBinary(Op op, const Variant &left, const Variant &right, bool leftL
     case Op::Add:
         if (left.isNull() || right.isNull())
             return Variant::null();
-        if (left.isString() && (right.isString() || right.isEmpty()))
+        if (left.isString() && (right.isString() || right.isEmpty())) {
+            checkLength(left.text().size() + right.text().size());
             return Variant::string(left.text() + right.text());
+        }
         if (right.isString() && left.isEmpty())
             return right;
         return arithmetic(Arith::Add, left, right);

@@ -2,6 +2,8 @@
 
 #include <pthread.h>
 
+#include <algorithm>
+
 namespace tovan::vbs {
 
 namespace {
@@ -20,8 +22,8 @@ StackLimit::StackLimit()
         pthread_attr_destroy(&attributes);
     }
     const char *bottom = static_cast<const char *>(low);
-    if (bottom && &here > bottom && std::size_t(&here - bottom) > 2 * safetyMargin)
-        m_floor = bottom + safetyMargin;
+    if (bottom && &here > bottom && &here < bottom + size)
+        m_floor = bottom + std::min(safetyMargin, size / 4);
     else
         m_floor = &here - fallbackUse;
 }

@@ -18,6 +18,7 @@ QString errorText(int number)
     case 10: return QStringLiteral("This array is fixed or temporarily locked");
     case 11: return QStringLiteral("Division by zero");
     case 13: return QStringLiteral("Type mismatch");
+    case 14: return QStringLiteral("Out of string space");
     case 28: return QStringLiteral("Out of stack space");
     case 35: return QStringLiteral("Sub or Function not defined");
     case 91: return QStringLiteral("Object variable not set");
@@ -301,12 +302,24 @@ Variant Variant::fromScriptValue(const ScriptValue &value)
     return Variant();
 }
 
+namespace {
+std::size_t elementCount(const std::vector<qint32> &upperBounds)
+{
+    std::size_t count = upperBounds.empty() ? 0 : 1;
+    for (qint32 bound : upperBounds) {
+        if (bound < -1)
+            raise(err::SubscriptOutOfRange);
+        count *= std::size_t(bound + 1);
+        if (count > maxArrayElements)
+            raise(err::OutOfMemory);
+    }
+    return count;
+}
+} // namespace
+
 VbArray::VbArray(std::vector<qint32> upperBounds) : m_upper(std::move(upperBounds))
 {
-    std::size_t count = m_upper.empty() ? 0 : 1;
-    for (qint32 bound : m_upper)
-        count *= std::size_t(bound + 1);
-    m_elements.resize(count);
+    m_elements.resize(elementCount(m_upper));
 }
 
 std::shared_ptr<VbArray> VbArray::clone() const
@@ -342,9 +355,7 @@ bool VbArray::redim(std::vector<qint32> upperBounds, bool preserve)
                 return false;
         }
     }
-    std::size_t count = upperBounds.empty() ? 0 : 1;
-    for (qint32 bound : upperBounds)
-        count *= std::size_t(bound + 1);
+    const std::size_t count = elementCount(upperBounds);
     if (!preserve)
         m_elements.clear();
     m_elements.resize(count);

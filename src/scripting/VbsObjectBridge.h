@@ -1,0 +1,25 @@
+#pragma once
+
+#include "vbscript/Interpreter.h"
+
+namespace tovan {
+
+class ScriptDispatcher;
+
+// How VBScript reaches the IDE's script objects: every member access, and For Each over collections, goes through
+// the one dispatcher.
+class VbsObjectBridge final : public vbs::ObjectBridge
+{
+public:
+    explicit VbsObjectBridge(const ScriptDispatcher &dispatcher) : m_dispatcher(dispatcher) {}
+
+    ScriptResult<ScriptValue> invoke(ScriptObject &object, const QString &name, Access access,
+                                     std::span<const ScriptValue> arguments) override;
+    bool hasMember(ScriptObject &object, const QString &name) override;
+    std::optional<std::vector<ScriptValue>> elements(ScriptObject &object) override;
+
+private:
+    const ScriptDispatcher &m_dispatcher;
+};
+
+} // namespace tovan
