@@ -230,7 +230,19 @@ int JsClassDirectory::findMember(int classId, const QString &name) const
     return index ? memberCode(*index, scriptClass.member(*index).kind) : -1;
 }
 
-JsEngine::JsEngine(const ScriptDispatcher &dispatcher) : m_dispatcher(dispatcher)
+JsValueObject::JsValueObject(JsEngine &engine, QJSValue value)
+    : EngineValueObject(engine), m_jsEngine(engine), m_value(std::move(value))
+{
+}
+
+ScriptEngine::CallOutcome JsValueObject::callValue(std::span<const ScriptValue> arguments) const
+{
+    if (!canCallHere())
+        return {{}, ScriptFailure{}};
+    return m_jsEngine.callFunction(m_value, arguments);
+}
+
+JsEngine::JsEngine(const ScriptDispatcher &dispatcher) : ScriptEngine(dispatcher)
 {
     QJSEngine::setObjectOwnership(&m_classDirectory, QJSEngine::CppOwnership);
     const QJSValue makeAdapter =
@@ -248,7 +260,7 @@ void JsEngine::addNamedItem(const QString &name, const ScriptObjectPtr &object, 
     m_engine.globalObject().setProperty(name, proxy);
     if (globalMembers)
         m_adapter.property(QStringLiteral("setGlobalMembers"))
-            .call({m_handleOf.call({proxy}), QJSValue(classId(*m_dispatcher.classOf(*object)))});
+            .call({m_handleOf.call({proxy}), QJSValue(classId(*dispatcher().classOf(*object)))});
 }
 
 int JsEngine::classId(const ScriptClass &scriptClass)
@@ -258,7 +270,7 @@ int JsEngine::classId(const ScriptClass &scriptClass)
 
 QJSValue JsEngine::wrap(const ScriptObjectPtr &object)
 {
-    const ScriptClass *registered = m_dispatcher.classOf(*object);
+    const ScriptClass *registered = dispatcher().classOf(*object);
     const ScriptClass &scriptClass = registered ? *registered : bareClass();
     if (scriptClass.holdsResources())
         m_handedOutResources = true;
@@ -322,7 +334,7 @@ ScriptValue JsEngine::fromJs(const QJSValue &value)
         return ScriptValue(value.toString());
     if (auto *handle = qobject_cast<JsObjectHandle *>(m_handleOf.call({value}).toQObject()))
         return ScriptValue(handle->object());
-    return ScriptValue(ScriptObjectPtr(std::make_shared<JsValueObject>(this, value)));
+    return ScriptValue(ScriptObjectPtr(std::make_shared<JsValueObject>(*this, value)));
 }
 
 void JsEngine::raise(const ScriptError &error)
@@ -392,12 +404,19 @@ std::optional<ScriptFailure> JsEngine::evaluate(const QString &text, const QStri
 
 bool JsEngine::hasFunction(const QString &name) const
 {
-    return m_engine.globalObject().property(name).isCallable();
+    return m_state == State::Connected && m_engine.globalObject().property(name).isCallable();
 }
 
 JsEngine::CallOutcome JsEngine::call(const QString &name, std::span<const ScriptValue> arguments)
 {
-    QJSManagedValue function(m_engine.globalObject().property(name), &m_engine);
+    if (m_state != State::Connected)
+        return {{}, ScriptFailure{}};
+    return callFunction(m_engine.globalObject().property(name), arguments);
+}
+
+JsEngine::CallOutcome JsEngine::callFunction(const QJSValue &value, std::span<const ScriptValue> arguments)
+{
+    QJSManagedValue function(value, &m_engine);
     if (!function.isFunction())
         return {{}, ScriptFailure{}};
     QJSValueList values;
@@ -413,7 +432,7 @@ JsEngine::CallOutcome JsEngine::call(const QString &name, std::span<const Script
 
 ScriptValue JsEngine::globalNamespace()
 {
-    return ScriptValue(ScriptObjectPtr(std::make_shared<JsValueObject>(this, m_engine.globalObject())));
+    return ScriptValue(ScriptObjectPtr(std::make_shared<JsValueObject>(*this, m_engine.globalObject())));
 }
 
 void JsEngine::releaseDroppedObjects()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ScriptValue.h"
+#include "scripting/ScriptEngine.h"
 
 #include <QJSEngine>
 #include <QJSValue>
@@ -15,17 +16,6 @@ namespace tovan {
 class JsEngine;
 class ScriptClass;
 class ScriptDispatcher;
-
-// What an engine reports when a script text is rejected or a call ends in an exception.
-struct ScriptFailure
-{
-    int code = 0;          // 1000 for errors raised by script objects, 0 for the engine's own
-    QString description;
-    QString fileName;      // as the text was given to the engine
-    int line = 0;          // file line
-    int column = 0;        // 1-based; 0 when the engine does not know it
-    bool syntaxError = false; // the engine rejected the text
-};
 
 // A script object as one engine holds it: the engine owns the handle and drops it (and its reference) on
 // collection. The Proxy that scripts see sends every member access here.
@@ -68,57 +58,46 @@ private:
 
 // A JavaScript value handed to the IDE: a function, an array or a plain object. It goes back into its own engine
 // as the same value; it must only be used on that engine's thread.
-class JsValueObject final : public ScriptObject
+class JsValueObject final : public EngineValueObject
 {
 public:
-    JsValueObject(const JsEngine *engine, QJSValue value) : m_engine(engine), m_value(std::move(value)) {}
-    QString typeName() const override { return QStringLiteral("Object"); }
-    const JsEngine *engine() const { return m_engine; }
+    JsValueObject(JsEngine &engine, QJSValue value);
     const QJSValue &value() const { return m_value; }
 
+    bool isCallable() const override { return m_value.isCallable(); }
+    ScriptEngine::CallOutcome callValue(std::span<const ScriptValue> arguments) const override;
+
 private:
-    const JsEngine *m_engine;
+    JsEngine &m_jsEngine;
     QJSValue m_value;
 };
 
 // The JavaScript engine of one script instance or one worker thread: QJSEngine with script objects exposed as
 // Proxies over the dispatcher. Create, use and destroy it on one thread.
-class JsEngine
+class JsEngine final : public ScriptEngine
 {
 public:
     explicit JsEngine(const ScriptDispatcher &dispatcher);
-    ~JsEngine();
-    JsEngine(const JsEngine &) = delete;
-    JsEngine &operator=(const JsEngine &) = delete;
+    ~JsEngine() override;
 
-    // Publishes an object under a global name; with `globalMembers` its members are also reachable as globals.
-    void addNamedItem(const QString &name, const ScriptObjectPtr &object, bool globalMembers);
+    void addNamedItem(const QString &name, const ScriptObjectPtr &object, bool globalMembers) override;
+    std::optional<ScriptFailure> evaluate(const QString &text, const QString &fileName, int line) override;
+    bool hasFunction(const QString &name) const override;
+    CallOutcome call(const QString &name, std::span<const ScriptValue> arguments) override;
+    ScriptValue globalNamespace() override;
+    void interrupt() override { m_engine.setInterrupted(true); }
+    void clearInterrupt() override { m_engine.setInterrupted(false); }
+    void releaseDroppedObjects() override;
+    void close() override { m_state = State::Closed; }
+    State state() const override { return m_state; }
 
-    // Runs a script text as global code; `line` is the file line of its first line.
-    std::optional<ScriptFailure> evaluate(const QString &text, const QString &fileName, int line);
-
-    bool hasFunction(const QString &name) const;
-    struct CallOutcome {
-        ScriptValue result;
-        std::optional<ScriptFailure> failure;
-    };
-    // Calls a global function; a missing function is a failure without description.
-    CallOutcome call(const QString &name, std::span<const ScriptValue> arguments);
-    // The script's global namespace, its functions and variables, as an object for other scripts.
-    ScriptValue globalNamespace();
-
-    // Safe from any thread: stops the running script at its next step.
-    void interrupt() { m_engine.setInterrupted(true); }
-    void clearInterrupt() { m_engine.setInterrupted(false); }
-
-    // Releases the objects that scripts dropped, when a call handed out objects that hold resources.
-    void releaseDroppedObjects();
+    // Calls a JavaScript function value with the given arguments.
+    CallOutcome callFunction(const QJSValue &function, std::span<const ScriptValue> arguments);
 
     ScriptValue fromJs(const QJSValue &value);
     QJSValue toJs(const ScriptValue &value);
 
     QJSEngine &qjsEngine() { return m_engine; }
-    const ScriptDispatcher &dispatcher() const { return m_dispatcher; }
     // Raises a dispatcher error as a JavaScript exception carrying its code and description.
     void raise(const ScriptError &error);
     int classId(const ScriptClass &scriptClass);
@@ -127,7 +106,7 @@ private:
     QJSValue wrap(const ScriptObjectPtr &object);
     ScriptFailure failureOf(const QJSValue &error, const QStringList &stackTrace) const;
 
-    const ScriptDispatcher &m_dispatcher;
+    State m_state = State::Connected;
     JsClassDirectory m_classDirectory; // outlives the engine that refers to it
     QJSEngine m_engine;
     QJSValue m_adapter;   // wrap, handleOf, setGlobalMembers

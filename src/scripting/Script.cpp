@@ -13,18 +13,6 @@ namespace tovan {
 
 namespace {
 
-enum class EngineKind { JavaScript, Python, Missing };
-
-EngineKind engineFor(const QString &language)
-{
-    if (language.isEmpty() || language.compare(u"javascript", Qt::CaseInsensitive) == 0
-        || language.compare(u"jscript", Qt::CaseInsensitive) == 0)
-        return EngineKind::JavaScript;
-    if (language.compare(u"python", Qt::CaseInsensitive) == 0)
-        return EngineKind::Python;
-    return EngineKind::Missing;
-}
-
 // The line of a script text that holds the given file line, without its line end.
 QString sourceLineOf(const CXParseScript &parsed, int fileLine)
 {
@@ -101,7 +89,7 @@ bool CXScript::load(const QString &path)
 bool CXScript::isOnEngineThread() const
 {
     std::lock_guard lock(m_engineMutex);
-    return m_engine && m_engineThread == std::this_thread::get_id();
+    return m_engine && m_engine->isOnEngineThread();
 }
 
 void CXScript::clearInterrupted()
@@ -129,19 +117,19 @@ bool CXScript::prepare()
 bool CXScript::createEngine()
 {
     const QString &language = m_parsed->language();
-    switch (engineFor(language)) {
-    case EngineKind::Python:
-        m_environment.output().output(QStringLiteral("Cannot create a python script instance\r\n"), OutputKind::Text);
+    const ScriptLanguage kind = scriptLanguageOf(language);
+    std::unique_ptr<ScriptEngine> engine = createScriptEngine(kind, m_environment.dispatcher());
+    if (!engine) {
+        if (kind == ScriptLanguage::Python || kind == ScriptLanguage::Perl)
+            m_environment.output().output(QStringLiteral("Cannot create a %1 script instance\r\n")
+                                              .arg(kind == ScriptLanguage::Python ? "python" : "perl"),
+                                          OutputKind::Text);
+        else
+            reportAt(m_parsed->fileName(), 0,
+                     QStringLiteral("Language \"") + (language.isEmpty() ? QStringLiteral("JavaScript") : language)
+                         + QStringLiteral("\" is not available on this machine"));
         return false;
-    case EngineKind::Missing:
-        reportAt(m_parsed->fileName(), 0,
-                 QStringLiteral("Language \"") + language + QStringLiteral("\" is not available on this machine"));
-        return false;
-    case EngineKind::JavaScript:
-        break;
     }
-
-    auto engine = std::make_unique<JsEngine>(m_environment.dispatcher());
     if (m_host)
         engine->addNamedItem(QStringLiteral("Host"), m_host, true);
     for (SharedItem item : {SharedItem::Java, SharedItem::File, SharedItem::Browser, SharedItem::Application}) {
@@ -150,7 +138,6 @@ bool CXScript::createEngine()
     }
     std::lock_guard lock(m_engineMutex);
     m_engine = std::move(engine);
-    m_engineThread = std::this_thread::get_id();
     // A stop that came before the engine existed still ends the run.
     if (m_stopRequested.load()) {
         m_interrupted.store(true);
@@ -176,11 +163,13 @@ void CXScript::addScripts(const CXParseScript &parsed)
 
 void CXScript::close()
 {
-    std::unique_ptr<JsEngine> engine;
+    std::unique_ptr<ScriptEngine> engine;
     {
         std::lock_guard lock(m_engineMutex);
         engine = std::move(m_engine);
     }
+    if (engine)
+        engine->close();
 }
 
 bool CXScript::hasFunction(const QString &name) const
@@ -192,7 +181,7 @@ bool CXScript::hasFunction(const QString &name) const
 ScriptCall CXScript::call(const QString &name, std::span<const ScriptValue> arguments, bool reportErrors)
 {
     // The engine is only ever replaced on this thread, so it can be used without the lock.
-    JsEngine *engine = nullptr;
+    ScriptEngine *engine = nullptr;
     {
         std::lock_guard lock(m_engineMutex);
         engine = m_engine.get();
@@ -200,7 +189,7 @@ ScriptCall CXScript::call(const QString &name, std::span<const ScriptValue> argu
     if (!engine || !engine->hasFunction(name))
         return {};
     const auto self = shared_from_this(); // the call keeps the instance alive, whatever the cache does meanwhile
-    JsEngine::CallOutcome outcome = engine->call(name, arguments);
+    ScriptEngine::CallOutcome outcome = engine->call(name, arguments);
     engine->releaseDroppedObjects();
     if (outcome.failure) {
         if (reportErrors)
@@ -220,7 +209,7 @@ bool CXScript::interrupt()
 {
     {
         std::lock_guard lock(m_engineMutex);
-        if (!m_engine)
+        if (!m_engine || m_engine->state() != ScriptEngine::State::Connected)
             return true;
         // The flag is set first, so the error the interruption raises is never reported.
         m_interrupted.store(true);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/ScriptValue.h"
-#include "scripting/JsEngine.h"
+#include "scripting/ScriptEngine.h"
 #include "scripting/ParseScript.h"
 
 #include <QString>
@@ -91,8 +91,7 @@ private:
     std::atomic<bool> m_stopRequested = false; // an asynchronous run was stopped: it stays interrupted
 
     mutable std::mutex m_engineMutex; // guards the engine pointer against Interrupt from other threads
-    std::unique_ptr<JsEngine> m_engine;
-    std::thread::id m_engineThread;
+    std::unique_ptr<ScriptEngine> m_engine;
 };
 
 } // namespace tovan

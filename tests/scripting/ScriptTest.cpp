@@ -33,19 +33,29 @@ TEST_F(ScriptTest, PicksTheEngineByLanguage)
     }
     EXPECT_TRUE(output.lines().isEmpty()) << output.joined().toStdString();
 
-    const QString python = writeScript("python.script", "!!language = python\n!!script\nx = 1\n!!/script\n");
-    auto pythonScript = CXScript::create(environment);
-    ASSERT_TRUE(pythonScript->load(python)) << output.joined().toStdString();
-    EXPECT_FALSE(pythonScript->prepare());
-    EXPECT_EQ(output.lines().last(), "Cannot create a python script instance\r\n");
-
-    for (const char *language : {"VBScript", "perl"}) {
-        const QString path = writeScript("other.script", QByteArray("!!language = ") + language + "\n");
+    // Languages whose engine this build lacks: Python and Perl say so in their own words, others are unknown.
+    struct Missing {
+        const char *language;
+        bool builtIn;
+        const char *message;
+    };
+    const Missing missing[] = {
+        {"python", scriptLanguageBuiltIn(ScriptLanguage::Python), "Cannot create a python script instance\r\n"},
+        {"Perl", scriptLanguageBuiltIn(ScriptLanguage::Perl), "Cannot create a perl script instance\r\n"},
+        {"VBScript", scriptLanguageBuiltIn(ScriptLanguage::VBScript), ""},
+    };
+    for (const Missing &m : missing) {
+        if (m.builtIn)
+            continue;
+        const QString path = writeScript("other.script", QByteArray("!!language = ") + m.language + "\n");
         auto script = CXScript::create(environment);
         ASSERT_TRUE(script->load(path));
         EXPECT_FALSE(script->prepare());
         EXPECT_EQ(output.lines().last(),
-                  located(path, 0, QStringLiteral("Language \"%1\" is not available on this machine").arg(language)));
+                  *m.message ? QString::fromLatin1(m.message)
+                             : located(path, 0,
+                                       QStringLiteral("Language \"%1\" is not available on this machine")
+                                           .arg(m.language)));
     }
 }
 

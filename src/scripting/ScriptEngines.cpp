@@ -1,0 +1,40 @@
+#include "ScriptEngine.h"
+
+#include "scripting/JsEngine.h"
+
+namespace tovan {
+
+ScriptLanguage scriptLanguageOf(const QString &language)
+{
+    const auto is = [&](QStringView name) { return language.compare(name, Qt::CaseInsensitive) == 0; };
+    if (language.isEmpty() || is(u"javascript") || is(u"jscript"))
+        return ScriptLanguage::JavaScript;
+    if (is(u"vbscript"))
+        return ScriptLanguage::VBScript;
+    if (is(u"python"))
+        return ScriptLanguage::Python;
+    if (is(u"perl"))
+        return ScriptLanguage::Perl;
+    return ScriptLanguage::Unknown;
+}
+
+bool scriptLanguageBuiltIn(ScriptLanguage language)
+{
+    return language == ScriptLanguage::JavaScript;
+}
+
+std::unique_ptr<ScriptEngine> createScriptEngine(ScriptLanguage language, const ScriptDispatcher &dispatcher)
+{
+    switch (language) {
+    case ScriptLanguage::JavaScript:
+        return std::make_unique<JsEngine>(dispatcher);
+    case ScriptLanguage::Python:
+    case ScriptLanguage::Perl:
+    case ScriptLanguage::VBScript:
+    case ScriptLanguage::Unknown:
+        break;
+    }
+    return nullptr;
+}
+
+} // namespace tovan
