@@ -4,7 +4,7 @@
 #include "scripting/Script.h"
 #include "scripting/ScriptEnvironment.h"
 #include "scripting/ScriptHandlerCache.h"
-#include "scripting/VbsObjectBridge.h"
+#include "scripting/VbsEngine.h"
 #include "vbscript/Interpreter.h"
 #include "vbscript/Parser.h"
 #include "support/BenchSupport.h"
@@ -177,15 +177,14 @@ BENCHMARK(BM_ScriptInstanceLoad)->Unit(benchmark::kMillisecond);
 void BM_VbsMemberCall(benchmark::State &state)
 {
     Fixture fixture;
-    VbsObjectBridge bridge(fixture.environment.dispatcher());
-    vbs::Interpreter interpreter;
-    interpreter.setBridge(&bridge);
-    interpreter.addNamedItem(QStringLiteral("Host"), std::make_shared<Adder>(), true);
-    interpreter.addCode(QStringLiteral("Function Run(n)\nDim s, i\ns = 0\nFor i = 1 To n\ns = Host.add(s, 1)\nNext\n"
-                                       "Run = s\nEnd Function"));
+    VbsEngine engine(fixture.environment.dispatcher());
+    engine.addNamedItem(QStringLiteral("Host"), std::make_shared<Adder>(), true);
+    engine.evaluate(QStringLiteral("Function Run(n)\nDim s, i\ns = 0\nFor i = 1 To n\ns = Host.add(s, 1)\nNext\n"
+                                   "Run = s\nEnd Function"),
+                    QStringLiteral("bench.script"), 1);
     const ScriptValue count(callsPerRun);
     for (auto _ : state) {
-        const vbs::Interpreter::CallOutcome outcome = interpreter.call(QStringLiteral("Run"), std::span(&count, 1));
+        const ScriptEngine::CallOutcome outcome = engine.call(QStringLiteral("Run"), std::span(&count, 1));
         if (outcome.failure || outcome.result != count)
             state.SkipWithError("the loop did not run");
     }

@@ -1,6 +1,7 @@
 #include "ScriptEngine.h"
 
 #include "scripting/JsEngine.h"
+#include "scripting/VbsEngine.h"
 
 namespace tovan {
 
@@ -20,7 +21,7 @@ ScriptLanguage scriptLanguageOf(const QString &language)
 
 bool scriptLanguageBuiltIn(ScriptLanguage language)
 {
-    return language == ScriptLanguage::JavaScript;
+    return language == ScriptLanguage::JavaScript || language == ScriptLanguage::VBScript;
 }
 
 std::unique_ptr<ScriptEngine> createScriptEngine(ScriptLanguage language, const ScriptDispatcher &dispatcher)
@@ -28,9 +29,10 @@ std::unique_ptr<ScriptEngine> createScriptEngine(ScriptLanguage language, const 
     switch (language) {
     case ScriptLanguage::JavaScript:
         return std::make_unique<JsEngine>(dispatcher);
+    case ScriptLanguage::VBScript:
+        return std::make_unique<VbsEngine>(dispatcher);
     case ScriptLanguage::Python:
     case ScriptLanguage::Perl:
-    case ScriptLanguage::VBScript:
     case ScriptLanguage::Unknown:
         break;
     }

@@ -22,7 +22,7 @@ constexpr ButtonSet buttonSets[] = {
 
 ScriptResult<ScriptValue> VbsHostDialogs::call(const char *member, std::span<const ScriptValue> arguments)
 {
-    return m_dispatcher.dispatch(*m_host, QLatin1StringView(member), MemberAccess::Call, arguments);
+    return m_dispatcher.dispatch(*m_host, QString::fromLatin1(member), MemberAccess::Call, arguments);
 }
 
 int VbsHostDialogs::messageBox(const QString &prompt, int buttons, const QString &)

@@ -1,6 +1,7 @@
 #include "scripting/VbsObjectBridge.h"
 
 #include "scripting/ScriptDispatcher.h"
+#include "scripting/VbsEngine.h"
 
 namespace tovan {
 
@@ -12,8 +13,15 @@ ScriptResult<ScriptValue> VbsObjectBridge::invoke(ScriptObject &object, const QS
                                                               : MemberAccess::Call;
     // The dispatcher writes the value at position 1; VBScript hands it last, after any index arguments.
     if (memberAccess == MemberAccess::Put && !arguments.empty())
-        return m_dispatcher.dispatch(object, name, memberAccess, arguments.last(1));
-    return m_dispatcher.dispatch(object, name, memberAccess, arguments);
+        arguments = arguments.last(1);
+    std::vector<ScriptValue> values;
+    values.reserve(arguments.size());
+    for (const ScriptValue &argument : arguments)
+        values.push_back(m_engine.outgoing(argument));
+    ScriptResult<ScriptValue> result = m_dispatcher.dispatch(object, name, memberAccess, values);
+    if (result.isError())
+        return result;
+    return m_engine.incoming(result.value());
 }
 
 bool VbsObjectBridge::hasMember(ScriptObject &object, const QString &name)
@@ -25,7 +33,7 @@ bool VbsObjectBridge::hasMember(ScriptObject &object, const QString &name)
 namespace {
 bool answers(const ScriptClass &scriptClass, const char *member)
 {
-    return scriptClass.find(QLatin1StringView(member)).has_value();
+    return scriptClass.find(QString::fromLatin1(member)).has_value();
 }
 } // namespace
 
@@ -37,7 +45,7 @@ std::optional<std::vector<ScriptValue>> VbsObjectBridge::elements(ScriptObject &
     if (!scriptClass)
         return std::nullopt;
     auto call = [&](ScriptObject &target, const char *member, std::span<const ScriptValue> arguments = {}) {
-        return m_dispatcher.dispatch(target, QLatin1StringView(member), MemberAccess::Call, arguments);
+        return m_dispatcher.dispatch(target, QString::fromLatin1(member), MemberAccess::Call, arguments);
     };
     const bool list = answers(*scriptClass, "count") && answers(*scriptClass, "item");
     const bool array = answers(*scriptClass, "size") && answers(*scriptClass, "getAt");
@@ -50,7 +58,7 @@ std::optional<std::vector<ScriptValue>> VbsObjectBridge::elements(ScriptObject &
             const ScriptResult<ScriptValue> value = call(object, list ? "item" : "getAt", std::span(&position, 1));
             if (value.isError())
                 break;
-            values.push_back(value.value());
+            values.push_back(m_engine.incoming(value.value()));
         }
         return values;
     }

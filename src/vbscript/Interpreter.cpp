@@ -27,6 +27,7 @@ class FunctionReference final : public NativeObject
 {
 public:
     explicit FunctionReference(const ProcedureDef &procedure) : m_procedure(procedure) {}
+    const ProcedureDef &procedure() const { return m_procedure; }
     QString typeName() const override { return QStringLiteral("Object"); }
     Variant member(Frame &frame, const QString &name, ObjectBridge::Access access,
                    std::vector<Variant> &arguments) override
@@ -607,11 +608,26 @@ bool Interpreter::hasFunction(const QString &name) const
     return index >= 0 && m_globals[std::size_t(index)].procedure;
 }
 
+bool Interpreter::isProcedureReference(const ScriptObject &object)
+{
+    return dynamic_cast<const FunctionReference *>(&object);
+}
+
+Interpreter::CallOutcome Interpreter::callReference(const ScriptObject &reference, std::span<const ScriptValue> arguments)
+{
+    const auto *function = dynamic_cast<const FunctionReference *>(&reference);
+    return callProcedure(function ? &function->procedure() : nullptr, arguments);
+}
+
 Interpreter::CallOutcome Interpreter::call(const QString &name, std::span<const ScriptValue> arguments)
 {
-    CallOutcome outcome;
     const int index = m_globalIndex.value(name.toLower(), -1);
-    const ProcedureDef *procedure = index >= 0 ? m_globals[std::size_t(index)].procedure : nullptr;
+    return callProcedure(index >= 0 ? m_globals[std::size_t(index)].procedure : nullptr, arguments);
+}
+
+Interpreter::CallOutcome Interpreter::callProcedure(const ProcedureDef *procedure, std::span<const ScriptValue> arguments)
+{
+    CallOutcome outcome;
     if (!procedure) {
         outcome.failure = Failure{};
         return outcome;

@@ -140,6 +140,9 @@ public:
     };
     // Calls a global Sub or Function; a missing one is a failure without description.
     CallOutcome call(const QString &name, std::span<const ScriptValue> arguments);
+    // GetRef's values: whether an object is one, and calling it like a global procedure.
+    static bool isProcedureReference(const ScriptObject &object);
+    CallOutcome callReference(const ScriptObject &reference, std::span<const ScriptValue> arguments);
     // The value of a global variable or constant, if there is one.
     std::optional<Variant> globalValue(const QString &name) const;
     // The global namespace as an object: its members are the script's global variables and procedures.
@@ -218,6 +221,7 @@ private:
     };
     enum DynamicKind { DynGlobal = 1, DynBuiltin, DynHost, DynImplicit };
 
+    CallOutcome callProcedure(const ProcedureDef *procedure, std::span<const ScriptValue> arguments);
     void resolve(Frame &frame, const NameExpr &name);
     Global &globalFor(Frame &frame, const NameExpr &name); // creates an implicit global
     int defineGlobal(const QString &name);
