@@ -39,6 +39,8 @@ struct Expr
     // `expr(args) = value`.
     virtual void assignCall(Frame &frame, const ArgList &args, Variant value, bool isSet) const;
     virtual bool isLiteral() const { return false; }
+    // The value itself where the expression is a literal or a variable of the frame, to read without a copy.
+    virtual const Variant *peek(Frame &) const { return nullptr; }
 };
 
 struct LiteralExpr final : Expr
@@ -46,6 +48,7 @@ struct LiteralExpr final : Expr
     Variant value;
     Variant eval(Frame &) const override { return value; }
     bool isLiteral() const override { return true; }
+    const Variant *peek(Frame &) const override { return &value; }
 };
 
 // A parenthesised expression: passed by value even to a ByRef parameter.
@@ -75,6 +78,7 @@ struct NameExpr final : Expr
     mutable const Builtin *builtin = nullptr;
 
     Variant eval(Frame &frame) const override;
+    const Variant *peek(Frame &frame) const override;
     Variant *reference(Frame &frame) const override;
     void assign(Frame &frame, Variant value, bool isSet) const override;
     Variant call(Frame &frame, const ArgList &args) const override;

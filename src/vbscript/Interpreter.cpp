@@ -384,6 +384,11 @@ Variant NameExpr::eval(Frame &frame) const
     }
 }
 
+const Variant *NameExpr::peek(Frame &frame) const
+{
+    return binding == Binding::Local ? frame.cells[std::size_t(slot)] : nullptr;
+}
+
 Variant *NameExpr::reference(Frame &frame) const
 {
     switch (binding) {
@@ -440,15 +445,30 @@ Variant *CallExpr::reference(Frame &) const
 
 Variant BinaryExpr::eval(Frame &frame) const
 {
-    Variant a = left->eval(frame);
-    Variant b = right->eval(frame);
-    if (op != Op::Is) {
-        if (a.isObject())
-            a = frame.vm.defaultValue(frame, a);
-        if (b.isObject())
-            b = frame.vm.defaultValue(frame, b);
+    // Literals and the frame's variables are read in place; everything else is evaluated into a temporary. The
+    // left side is read in place only when the right one cannot change it.
+    Variant leftValue, rightValue;
+    const Variant *b = right->peek(frame);
+    const Variant *a = b ? left->peek(frame) : nullptr;
+    if (!a) {
+        leftValue = left->eval(frame);
+        a = &leftValue;
     }
-    return applyBinary(op, a, b, left->isLiteral(), right->isLiteral());
+    if (!b) {
+        rightValue = right->eval(frame);
+        b = &rightValue;
+    }
+    if (op != Op::Is) {
+        if (a->isObject()) {
+            leftValue = frame.vm.defaultValue(frame, *a);
+            a = &leftValue;
+        }
+        if (b->isObject()) {
+            rightValue = frame.vm.defaultValue(frame, *b);
+            b = &rightValue;
+        }
+    }
+    return applyBinary(op, *a, *b, left->isLiteral(), right->isLiteral());
 }
 
 Variant UnaryExpr::eval(Frame &frame) const

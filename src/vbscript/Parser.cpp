@@ -4,6 +4,8 @@
 #include "vbscript/Lexer.h"
 #include "vbscript/StackLimit.h"
 
+#include <set>
+
 namespace tovan::vbs {
 
 namespace {
@@ -507,10 +509,8 @@ private:
     void register_(std::unique_ptr<ProcedureDef> definition, ClassDef *owner)
     {
         if (!owner) {
-            for (const auto &existing : m_unit->procedures) {
-                if (existing->name.compare(definition->name, Qt::CaseInsensitive) == 0)
-                    failAt(err::NameRedefined, definition->line);
-            }
+            if (!m_procedureNames.insert(definition->name.toLower()).second)
+                failAt(err::NameRedefined, definition->line);
             m_unit->procedures.push_back(std::move(definition));
             return;
         }
@@ -1294,6 +1294,7 @@ private:
     std::vector<NameExpr *> m_names;
     std::vector<std::pair<NameExpr *, ProcedureDef *>> m_classNames;
     QHash<const ProcedureDef *, QHash<QString, int>> m_implicit; // undeclared names used in a procedure
+    std::set<QString> m_procedureNames; // the global procedures so far, folded
     std::vector<int> m_withSlots;
     std::vector<char> m_loops;
     int m_depth = 0;
