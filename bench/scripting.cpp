@@ -5,6 +5,9 @@
 #include "scripting/Script.h"
 #include "scripting/ScriptEnvironment.h"
 #include "scripting/ScriptHandlerCache.h"
+#include "scripting/VbsEngine.h"
+#include "vbscript/Interpreter.h"
+#include "vbscript/Parser.h"
 #include "support/BenchSupport.h"
 
 #include <QCoreApplication>
@@ -268,6 +271,87 @@ void BM_ScriptInstanceLoad(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ScriptInstanceLoad)->Unit(benchmark::kMillisecond);
+
+// The same 1,000 member calls made from VBScript, through the same dispatcher.
+void BM_VbsMemberCall(benchmark::State &state)
+{
+    Fixture fixture;
+    VbsEngine engine(fixture.environment.dispatcher());
+    engine.addNamedItem(QStringLiteral("Host"), std::make_shared<Adder>(), true);
+    engine.evaluate(QStringLiteral("Function Run(n)\nDim s, i\ns = 0\nFor i = 1 To n\ns = Host.add(s, 1)\nNext\n"
+                                   "Run = s\nEnd Function"),
+                    QStringLiteral("bench.script"), 1);
+    const ScriptValue count(callsPerRun);
+    for (auto _ : state) {
+        const ScriptEngine::CallOutcome outcome = engine.call(QStringLiteral("Run"), std::span(&count, 1));
+        if (outcome.failure || outcome.result != count)
+            state.SkipWithError("the loop did not run");
+    }
+    state.SetItemsProcessed(state.iterations() * callsPerRun);
+}
+BENCHMARK(BM_VbsMemberCall);
+
+// 10,000,000 turns of integer arithmetic with a string concatenation every 1,000 turns, the same loop in both
+// engines.
+
+void BM_VbsLoop_10M(benchmark::State &state)
+{
+    vbs::Interpreter interpreter;
+    interpreter.addCode(QStringLiteral("Function Run()\nDim i, total, s\ntotal = 0: s = \"\"\n"
+                                       "For i = 1 To 10000000\ntotal = (total + i * 3) Mod 1000003\n"
+                                       "If i Mod 1000 = 0 Then s = s & \"x\"\nNext\nRun = total + Len(s)\nEnd Function"));
+    for (auto _ : state) {
+        const vbs::Interpreter::CallOutcome outcome = interpreter.call(QStringLiteral("Run"), {});
+        if (outcome.failure || outcome.result.integerPayload() <= 0)
+            state.SkipWithError("the loop did not run");
+        benchmark::DoNotOptimize(outcome.result);
+    }
+}
+BENCHMARK(BM_VbsLoop_10M)->Unit(benchmark::kMillisecond);
+
+void BM_JsLoop_10M(benchmark::State &state)
+{
+    Fixture fixture;
+    JsEngine engine(fixture.environment.dispatcher());
+    engine.evaluate(QStringLiteral("function run() { var total = 0, s = ''; for (var i = 1; i <= 10000000; ++i) { "
+                                   "total = (total + i * 3) % 1000003; if (i % 1000 == 0) s = s + 'x'; } "
+                                   "return total + s.length; }"),
+                    QStringLiteral("bench.js"), 1);
+    for (auto _ : state) {
+        const JsEngine::CallOutcome outcome = engine.call(QStringLiteral("run"), {});
+        if (outcome.failure)
+            state.SkipWithError("the loop did not run");
+        benchmark::DoNotOptimize(outcome.result);
+    }
+}
+BENCHMARK(BM_JsLoop_10M)->Unit(benchmark::kMillisecond);
+
+// A 10,000-line script: 2,500 four-line functions.
+QString vbsLines()
+{
+    QString text;
+    for (int index = 0; index < 2500; ++index) {
+        const QString name = QStringLiteral("Step%1").arg(index);
+        text += QStringLiteral("Function %1(a, b)\n").arg(name);
+        text += QStringLiteral("    If a > b Then %1 = (a - b) * %2 Else %1 = Join(Array(a, b, \"x\"), \",\")\n")
+                    .arg(name)
+                    .arg(index);
+        text += QStringLiteral("    ' the step number %1\n").arg(index);
+        text += QStringLiteral("End Function\n");
+    }
+    return text;
+}
+
+void BM_VbsParse_10kLines(benchmark::State &state)
+{
+    const QString text = vbsLines();
+    for (auto _ : state) {
+        const std::unique_ptr<vbs::CodeUnit> unit = vbs::parseProgram(text);
+        if (unit->procedures.size() != 2500)
+            state.SkipWithError("the script did not parse");
+    }
+}
+BENCHMARK(BM_VbsParse_10kLines)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -9,6 +9,7 @@
 #ifdef TOVAN_WITH_PERL
 #include "scripting/PerlEngine.h"
 #endif
+#include "scripting/VbsEngine.h"
 
 namespace tovan {
 
@@ -44,6 +45,7 @@ bool scriptLanguageBuiltIn(ScriptLanguage language)
         return false;
 #endif
     case ScriptLanguage::VBScript:
+        return true;
     case ScriptLanguage::Unknown:
         break;
     }
@@ -55,6 +57,8 @@ std::unique_ptr<ScriptEngine> createScriptEngine(ScriptLanguage language, const 
     switch (language) {
     case ScriptLanguage::JavaScript:
         return std::make_unique<JsEngine>(dispatcher);
+    case ScriptLanguage::VBScript:
+        return std::make_unique<VbsEngine>(dispatcher);
     case ScriptLanguage::Python:
 #ifdef TOVAN_WITH_PYTHON
         return PythonEngine::create(dispatcher);
@@ -67,7 +71,6 @@ std::unique_ptr<ScriptEngine> createScriptEngine(ScriptLanguage language, const 
 #else
         break;
 #endif
-    case ScriptLanguage::VBScript:
     case ScriptLanguage::Unknown:
         break;
     }
