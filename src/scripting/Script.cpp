@@ -5,6 +5,7 @@
 #include "scripting/ScriptClass.h"
 #include "scripting/ScriptEnvironment.h"
 #include "scripting/ScriptErrorReport.h"
+#include "scripting/ScriptWatchdog.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -111,6 +112,7 @@ void CXScript::clearInterrupted()
         return;
     m_interrupted.store(false);
     std::lock_guard lock(m_engineMutex);
+    m_interruptionError.clear();
     if (m_engine)
         m_engine->clearInterrupt();
 }
@@ -122,6 +124,7 @@ bool CXScript::prepare()
     if (!m_parsed || !createEngine())
         return false;
     m_added.clear();
+    const ScriptWatchdog::Watch watch(m_environment.watchdog(), *this);
     addScripts(*m_parsed);
     return true;
 }
@@ -200,7 +203,11 @@ ScriptCall CXScript::call(const QString &name, std::span<const ScriptValue> argu
     if (!engine || !engine->hasFunction(name))
         return {};
     const auto self = shared_from_this(); // the call keeps the instance alive, whatever the cache does meanwhile
-    JsEngine::CallOutcome outcome = engine->call(name, arguments);
+    JsEngine::CallOutcome outcome;
+    {
+        const ScriptWatchdog::Watch watch(m_environment.watchdog(), *this);
+        outcome = engine->call(name, arguments);
+    }
     engine->releaseDroppedObjects();
     if (outcome.failure) {
         if (reportErrors)
@@ -218,15 +225,29 @@ ScriptValue CXScript::globalNamespace()
 
 bool CXScript::interrupt()
 {
+    if (interruptEngine())
+        m_environment.output().output(QStringLiteral("Script terminated by user\r\n"), OutputKind::Text);
+    return true;
+}
+
+void CXScript::interruptWithError(const QString &description)
+{
     {
         std::lock_guard lock(m_engineMutex);
-        if (!m_engine)
-            return true;
-        // The flag is set first, so the error the interruption raises is never reported.
-        m_interrupted.store(true);
-        m_engine->interrupt();
+        m_interruptionError = description;
     }
-    m_environment.output().output(QStringLiteral("Script terminated by user\r\n"), OutputKind::Text);
+    interruptEngine();
+}
+
+// False when there is no engine to stop.
+bool CXScript::interruptEngine()
+{
+    std::lock_guard lock(m_engineMutex);
+    if (!m_engine)
+        return false;
+    // The flag is set first, so the error the interruption raises is never reported as it stands.
+    m_interrupted.store(true);
+    m_engine->interrupt();
     return true;
 }
 
@@ -240,12 +261,17 @@ const CXParseScript *CXScript::addedScript(const QString &fileName) const
 
 void CXScript::report(const ScriptFailure &failure)
 {
-    if (isInterrupted())
-        return;
+    QString interruptionError;
+    if (isInterrupted()) {
+        std::lock_guard lock(m_engineMutex);
+        if (m_interruptionError.isEmpty())
+            return;
+        interruptionError = m_interruptionError;
+    }
     const CXParseScript *parsed = addedScript(failure.fileName);
     ScriptErrorReport text;
-    text.code = failure.code;
-    text.description = failure.description;
+    text.code = interruptionError.isEmpty() ? failure.code : 0;
+    text.description = interruptionError.isEmpty() ? failure.description : interruptionError;
     text.sourceLine = parsed ? sourceLineOf(*parsed, failure.line) : QString();
     text.characterPosition = qMax(0, failure.column - 1);
     text.tabWidth = m_environment.tabWidth();
