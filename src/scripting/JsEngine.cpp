@@ -383,7 +383,7 @@ std::optional<ScriptFailure> JsEngine::evaluate(const QString &text, const QStri
 {
     QStringList stackTrace;
     const QJSValue result = m_engine.evaluate(text, fileName, line, &stackTrace);
-    if (!result.isError() && stackTrace.isEmpty())
+    if (!result.isError() && stackTrace.isEmpty() && !m_engine.isInterrupted())
         return std::nullopt;
     ScriptFailure failure = failureOf(result, stackTrace);
     failure.syntaxError = result.isError() && result.errorType() == QJSValue::SyntaxError;
@@ -408,6 +408,9 @@ JsEngine::CallOutcome JsEngine::call(const QString &name, std::span<const Script
     const QJSValue result = function.call(values);
     if (m_engine.hasError())
         return {{}, failureOf(m_engine.catchError(), {})};
+    // An interrupted run ends without an exception, but it did not complete.
+    if (m_engine.isInterrupted())
+        return {{}, ScriptFailure{}};
     return {fromJs(result), std::nullopt};
 }
 

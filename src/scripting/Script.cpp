@@ -268,7 +268,10 @@ void CXScript::report(const ScriptFailure &failure)
             return;
         interruptionError = m_interruptionError;
     }
+    // An interruption knows no place: it is reported against the script file.
     const CXParseScript *parsed = addedScript(failure.fileName);
+    if (!parsed && !interruptionError.isEmpty())
+        parsed = m_parsed.get();
     ScriptErrorReport text;
     text.code = interruptionError.isEmpty() ? failure.code : 0;
     text.description = interruptionError.isEmpty() ? failure.description : interruptionError;
