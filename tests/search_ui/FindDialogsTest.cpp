@@ -180,9 +180,11 @@ TEST(FindDialogsTest, OfferedTextsAreSelectedAndLabelsLeadToTheirBoxes)
         QCoreApplication::processEvents();
         typeInto(findText->lineEdit(), QStringLiteral("typed"));
         EXPECT_EQ(findText->currentText(), QStringLiteral("typed"));
-        for (const QLabel *label : dialog->findChildren<QLabel *>())
-            if (label->text().contains(u'&'))
+        for (const QLabel *label : dialog->findChildren<QLabel *>()) {
+            if (label->text().contains(u'&')) {
                 EXPECT_TRUE(label->buddy()) << label->text().toStdString();
+            }
+        }
         dialog->hide();
     }
 }
