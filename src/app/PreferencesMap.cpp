@@ -114,4 +114,14 @@ PreferenceChanges synchronisePreferences(MapFileService &mapFiles, Preferences &
             before.showOverlay != preferences.showOverlay};
 }
 
+void recordPreferences(MapFileService &mapFiles, const Preferences &preferences)
+{
+    const std::shared_ptr<MapFile> map = mapFiles.preferencesMap();
+    if (!map || map->isDamaged())
+        return;
+    for (const PreferenceStep &step : preferenceSteps)
+        if (step.step == Step::Synchronise)
+            map->setValue(QString::fromUtf16(step.key), preferences.*step.setting);
+}
+
 } // namespace tovan

@@ -20,4 +20,8 @@ struct PreferenceChanges
 // changed, so it is never written over with defaults.
 PreferenceChanges synchronisePreferences(MapFileService &mapFiles, Preferences &preferences);
 
+// Writes the settings into `Preferences.map` (after the user changed them elsewhere), so that the next
+// synchronisation keeps them. A damaged map is left alone.
+void recordPreferences(MapFileService &mapFiles, const Preferences &preferences);
+
 } // namespace tovan

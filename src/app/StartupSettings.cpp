@@ -69,6 +69,7 @@ const Key plainKeys[] = {
      AtExit::NotWritten},
     {"Locale", "Value", 0, "", &StartupSettings::locale, AtExit::NotWritten},
     {"ApplicationDirectories", "HTMLBrowser", 0, "", &StartupSettings::htmlBrowser, AtExit::Written},
+    {"Scripts", "SynchronousTimeLimit", 10, noText, &StartupSettings::synchronousScriptSeconds, AtExit::NotWritten},
 };
 
 const QString customColorsSection = QStringLiteral("CustomColors");

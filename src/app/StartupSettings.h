@@ -53,6 +53,8 @@ public:
     std::array<int, 16> customColors = {};
     QString locale;
     QString htmlBrowser; // the browser program pages open in; empty: the desktop's handler
+    // How long a script may keep the user-interface thread from its events before it is stopped; 0: no limit.
+    int synchronousScriptSeconds = 10;
 
     // Reads every start-up key in the profile's order and applies the rules that keep values usable; from then on
     // the settings count as loaded.

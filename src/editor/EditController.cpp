@@ -96,7 +96,7 @@ bool EditController::refuseReadOnly()
     if (!document().isReadOnly())
         return false;
     m_feedback.beep();
-    m_feedback.showStatus(QStringLiteral("Cannot modifiy a read-only file"));
+    m_feedback.showStatus(QStringLiteral("Cannot modify a read-only file"));
     m_feedback.readOnlyEditRefused();
     return true;
 }

@@ -33,6 +33,7 @@
 #include "shell/MainFrame.h"
 #include "shell/StatusPanes.h"
 #include "shell/WindowMenu.h"
+#include "shell/PreferencesCommand.h"
 #include "shell/PrintCommands.h"
 #include "shell/SearchCommands.h"
 #include "shell/BrowserCommand.h"
@@ -240,7 +241,9 @@ bool CEditorsApp::loadDirectoriesAndSettings()
         return false;
     m_scriptEnvironment->setToolsPath(m_directories.tools());
     m_settings.load(m_profile, m_preferences);
-    m_findParameters->load(m_profile, m_directories.root());
+    m_scriptEnvironment->watchdog().setLimit(std::chrono::seconds(m_settings.synchronousScriptSeconds));
+    // Without a folder of its own the search starts at home, never in the program's installation.
+    m_findParameters->load(m_profile, QDir::homePath());
     if (!m_settings.locale.isEmpty() && !applyProcessLocale(m_settings.locale))
         m_output->output(QStringLiteral("Warning: the locale \"%1\" named in \"%2\" is not known on this system")
                              .arg(m_settings.locale, m_profile.path()));
@@ -321,7 +324,7 @@ void CEditorsApp::createMainWindow()
     m_scriptHost = std::make_unique<ScriptHostBinding>(ScriptHostBinding::Parts{
         *m_scriptEnvironment, *m_fileCommands, *m_mapFiles, m_directories.data(), *m_prompt,
         [this] { return static_cast<QWidget *>(m_mainFrame.get()); },
-        [this] { synchronisePreferences(*m_mapFiles, m_preferences); }});
+        [this] { m_preferencesCommand->readMap(); }});
     m_scriptHost->globals().set(QStringLiteral("FindParameters"),
                                 ScriptValue(ScriptObjectPtr(std::make_shared<CXFindParameters>(*m_findParameters))));
     // The keys of script commands: the main window's, and each editor window's document type's.
@@ -330,6 +333,7 @@ void CEditorsApp::createMainWindow()
     connect(m_documents, &DocumentManager::windowAdded, m_commandKeys,
             [this](EditorWindow *window) { m_commandKeys->attachEditorWindow(*window); });
     createOutputPanel();
+    addMainWindowCommands();
     // Run Browser for HTML documents and the switch that shows its dialogs.
     (new BrowserCommand(m_fileCommands, m_settings.htmlBrowser,
                         {*m_output, [this] { m_panelOutput->clear(); }, dynamic_cast<ScriptedPrompt *>(m_prompt.get()),
@@ -385,8 +389,14 @@ void CEditorsApp::createEditorMenus()
         if (auto *editor = qobject_cast<EditorWindow *>(window); editor && !editor->outputView())
             editor->view().setSyntax(m_syntax.get());
     });
-    m_mainFrame->topLevelMenu(QStringLiteral("&View"))
-        .addAction(QStringLiteral("Syntax &Colors..."), this, &CEditorsApp::showSyntaxColors);
+    QMenu &viewMenu = m_mainFrame->topLevelMenu(QStringLiteral("&View"));
+    viewMenu.addAction(QStringLiteral("Syntax &Colors..."), this, &CEditorsApp::showSyntaxColors);
+    m_preferencesCommand = new PreferencesCommand(
+        {m_preferences, *m_mapFiles, m_scriptEnvironment->handlers(), m_directories.tools(), *m_documents,
+         [this] { return static_cast<QWidget *>(m_mainFrame.get()); }},
+        m_mainFrame.get());
+    m_preferencesCommand->addTo(viewMenu);
+    connect(m_preferencesCommand, &PreferencesCommand::changed, this, &CEditorsApp::applyPreferences);
     auto *windowMenu = new WindowMenu(*m_mainFrame, *m_documents, *m_fileCommands);
     windowMenu->addTo(m_mainFrame->topLevelMenu(QStringLiteral("&Window")));
     // Coming back to the IDE is when files that other programs changed are noticed.
@@ -400,6 +410,7 @@ void CEditorsApp::createOutputPanel()
 {
     auto *panel = new OutputPanel(*m_panelOutput, std::make_unique<EditorLocationOpener>(*m_fileCommands),
                                   m_mainFrame.get());
+    m_outputPanel = panel;
     panel->view().setAlwaysAutoScroll(m_preferences.alwaysAutoScrollOutput);
     // The panel shows the output font of the colours dialog, and follows it when the user picks another.
     panel->view().followOutputFont(*m_syntax);
@@ -417,6 +428,26 @@ void CEditorsApp::createOutputPanel()
     });
 }
 
+void CEditorsApp::addMainWindowCommands()
+{
+    QMenu &fileMenu = m_mainFrame->topLevelMenu(QStringLiteral("&File"));
+    fileMenu.addSeparator();
+    // The close button's road: the exit sequence decides whether the program ends.
+    fileMenu.addAction(QStringLiteral("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_Q), m_mainFrame.get(), &QWidget::close);
+
+    // Checked while the panel shows, whoever hid it; the user's choice is the profile's ShowOutputPanel.
+    QAction *outputPanel = m_outputPanel->toggleViewAction();
+    outputPanel->setText(QStringLiteral("&Output Panel"));
+    connect(outputPanel, &QAction::triggered, this, [this](bool shown) { m_settings.showOutputPanel = shown; });
+    QMenu &viewMenu = m_mainFrame->topLevelMenu(QStringLiteral("&View"));
+    viewMenu.insertAction(viewMenu.actions().value(0), outputPanel);
+}
+
+void CEditorsApp::applyPreferences()
+{
+    m_outputPanel->view().setAlwaysAutoScroll(m_preferences.alwaysAutoScrollOutput);
+}
+
 void CEditorsApp::buildWorkspaceTabs()
 {
     // Filled in by the workspace panel.
@@ -427,6 +458,8 @@ void CEditorsApp::showMainWindow()
     // Every dock has been added by now, so each finds the place the user left it in.
     m_mainFrame->restoreGeometry(m_profile);
     m_mainFrame->restoreDocks(m_profile);
+    if (!m_settings.showOutputPanel)
+        m_outputPanel->hide();
     m_mainFrame->show();
     m_mainFrame->activateWindow();
 }

@@ -35,7 +35,9 @@ class DocumentTypeEventScripts;
 class FileEventScripts;
 class MapFileService;
 class StatusPanes;
+class OutputPanel;
 class OutputPanelSink;
+class PreferencesCommand;
 class ScriptCommandKeys;
 class ScriptEnvironment;
 class ScriptHostBinding;
@@ -95,6 +97,7 @@ private:
     void createMainWindow();
     void createEditorMenus();
     void createOutputPanel();
+    void addMainWindowCommands();
     void buildWorkspaceTabs();
     void showMainWindow();
     void showSplash();
@@ -119,6 +122,9 @@ private:
     bool automationClientsHoldObjects() const;
     void writeEditorShowState();
     void destroyDocumentManager();
+
+    // The preferences as they now are, applied where they show (line numbers, the output panel's scrolling).
+    void applyPreferences();
 
     // Idle processing.
     void onAboutToBlock();
@@ -169,6 +175,8 @@ private:
     std::unique_ptr<FindParameters> m_findParameters;
     SearchCommands *m_searchCommands = nullptr; // owned by the main window
     ScriptCommandKeys *m_commandKeys = nullptr; // owned by the main window
+    OutputPanel *m_outputPanel = nullptr;       // owned by the main window
+    PreferencesCommand *m_preferencesCommand = nullptr; // owned by the main window
 
     bool m_handedOff = false;
     bool m_startupFailed = false;

@@ -34,6 +34,7 @@ const ScriptClass &CXEditor::scriptClass()
         readOnly<CXEditor>(QStringLiteral("isReadOnly"), &CXEditor::isReadOnly).onUiThread(),
         method<CXEditor>(QStringLiteral("isModified"), QStringLiteral("Editor.isModified()"), &CXEditor::isModified)
             .onUiThread(),
+        method<CXEditor>(QStringLiteral("save"), QStringLiteral("Editor.save()"), &CXEditor::save).onUiThread(),
         method<CXEditor>(QStringLiteral("getLineCount"), QStringLiteral("Editor.getLineCount()"),
                          &CXEditor::getLineCount)
             .onUiThread(),
@@ -78,6 +79,13 @@ bool CXEditor::isModified() const
 {
     const CSourceDoc *document = m_handle->document();
     return document && document->isModified();
+}
+
+void CXEditor::save()
+{
+    const CSourceDoc *document = m_handle->document();
+    if (document && !document->isReadOnly())
+        m_handle->save();
 }
 
 int CXEditor::getLineCount() const

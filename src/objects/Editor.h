@@ -23,6 +23,9 @@ public:
     virtual bool isVisible() const = 0;
     // The output editor showing the document; null when its view is not one, or the window is gone.
     virtual OutputEditorControl *outputEditor() { return nullptr; }
+    // Saves the document as the Save command does (an untitled one through Save As). A document without a file
+    // of its own (the output panel's) is not saved.
+    virtual void save() {}
 };
 
 // The script object of an editor: its document's name, path and lines. Every member runs on the user-interface
@@ -43,6 +46,8 @@ public:
     bool isReadOnly() const;
     bool isModified() const;
     int getLineCount() const;
+    // Saves as the Save command does, unless the file is read-only.
+    void save();
     ScriptValue getLineLength(int lineIndex) const;
     // The span's text, lines joined by CR LF; character indexes beyond a line's end stop at it.
     QString copy(int fromLineIndex, int fromCharIndex, int toLineIndex, int toCharIndex) const;

@@ -134,11 +134,24 @@ ChildProcess::~ChildProcess()
     closeInput();
     if (m_output >= 0)
         ::close(m_output);
-    if (exitCode()) {
+    release();
+}
+
+void ChildProcess::release()
+{
+    std::lock_guard lock(m_signalling);
+    if (m_released.load())
+        return;
+    // The code is kept before the program is reaped: from then on the system no longer knows it.
+    const std::optional<int> code = peekExitCode();
+    if (code)
+        m_releasedExitCode.store(*code);
+    m_released.store(true);
+    if (code) {
         ::waitpid(m_pid, nullptr, 0);
         return;
     }
-    // A program that runs on is reaped when it ends, so it never lingers as a zombie.
+    // A program that runs on is reaped when it ends.
     std::thread([pid = m_pid] { ::waitpid(pid, nullptr, 0); }).detach();
 }
 
@@ -196,13 +209,25 @@ int ChildProcess::waitForExit() const
 {
     siginfo_t info{};
     while (::waitid(P_PID, id_t(m_pid), &info, WEXITED | WNOWAIT) != 0) {
-        if (errno != EINTR)
-            return -1;
+        if (errno == EINTR)
+            continue;
+        // Released meanwhile: the code was kept before the program was reaped.
+        const int kept = m_releasedExitCode.load();
+        return kept == unknownExitCode ? -1 : kept;
     }
     return exitCodeOf(info);
 }
 
 std::optional<int> ChildProcess::exitCode() const
+{
+    if (m_released.load()) {
+        const int kept = m_releasedExitCode.load();
+        return kept == unknownExitCode ? std::nullopt : std::optional<int>(kept);
+    }
+    return peekExitCode();
+}
+
+std::optional<int> ChildProcess::peekExitCode() const
 {
     siginfo_t info{};
     if (::waitid(P_PID, id_t(m_pid), &info, WEXITED | WNOWAIT | WNOHANG) != 0 || info.si_pid == 0)
@@ -212,10 +237,13 @@ std::optional<int> ChildProcess::exitCode() const
 
 void ChildProcess::stop(std::chrono::milliseconds grace)
 {
-    // The program is not reaped yet, so its group id is still its own.
+    std::lock_guard lock(m_signalling);
+    // Once released the program may be reaped, and its group id someone else's.
+    if (m_released.load())
+        return;
     ::kill(-m_pid, SIGTERM);
     const auto deadline = std::chrono::steady_clock::now() + grace;
-    while (!exitCode() && std::chrono::steady_clock::now() < deadline)
+    while (!peekExitCode() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     // Whatever it started, and whatever ignored SIGTERM, ends here.
     ::kill(-m_pid, SIGKILL);

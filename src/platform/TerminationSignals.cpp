@@ -15,11 +15,14 @@ namespace {
 // A signal handler can reach no object; these two are all it needs, and only one instance sets them.
 std::atomic<int> g_writeEnd{-1};
 std::atomic<bool> g_requestPending{false};
+std::atomic<unsigned> g_received{0};
+static_assert(std::atomic<unsigned>::is_always_lock_free, "touched from a signal handler");
 
 constexpr int handledSignals[] = {SIGTERM, SIGINT};
 
 extern "C" void onTerminationSignal(int number)
 {
+    g_received.fetch_add(1);
     if (g_requestPending.exchange(true))
         _exit(128 + number);
     const unsigned char byte = static_cast<unsigned char>(number);
@@ -66,6 +69,11 @@ TerminationSignals::~TerminationSignals()
 void TerminationSignals::rearm()
 {
     g_requestPending = false;
+}
+
+unsigned TerminationSignals::receivedCount()
+{
+    return g_received.load();
 }
 
 void TerminationSignals::readPipe()

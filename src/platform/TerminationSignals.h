@@ -19,6 +19,10 @@ public:
 
     void rearm();
 
+    // How many termination signals the process has received so far; safe from any thread. A thread that must act
+    // while the user-interface thread cannot (a script that keeps it busy) compares this with what it saw before.
+    static unsigned receivedCount();
+
 signals:
     void terminationRequested(int signalNumber);
 

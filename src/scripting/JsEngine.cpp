@@ -395,7 +395,7 @@ std::optional<ScriptFailure> JsEngine::evaluate(const QString &text, const QStri
 {
     QStringList stackTrace;
     const QJSValue result = m_engine.evaluate(text, fileName, line, &stackTrace);
-    if (!result.isError() && stackTrace.isEmpty())
+    if (!result.isError() && stackTrace.isEmpty() && !m_engine.isInterrupted())
         return std::nullopt;
     ScriptFailure failure = failureOf(result, stackTrace);
     failure.syntaxError = result.isError() && result.errorType() == QJSValue::SyntaxError;
@@ -427,6 +427,9 @@ JsEngine::CallOutcome JsEngine::callFunction(const QJSValue &value, std::span<co
     const QJSValue result = function.call(values);
     if (m_engine.hasError())
         return {{}, failureOf(m_engine.catchError(), {})};
+    // An interrupted run ends without an exception, but it did not complete.
+    if (m_engine.isInterrupted())
+        return {{}, ScriptFailure{}};
     return {fromJs(result), std::nullopt};
 }
 

@@ -5,6 +5,7 @@
 #include "scripting/ScriptClass.h"
 #include "scripting/ScriptEnvironment.h"
 #include "scripting/ScriptErrorReport.h"
+#include "scripting/ScriptWatchdog.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -99,6 +100,7 @@ void CXScript::clearInterrupted()
         return;
     m_interrupted.store(false);
     std::lock_guard lock(m_engineMutex);
+    m_interruptionError.clear();
     if (m_engine)
         m_engine->clearInterrupt();
 }
@@ -110,6 +112,7 @@ bool CXScript::prepare()
     if (!m_parsed || !createEngine())
         return false;
     m_added.clear();
+    const ScriptWatchdog::Watch watch(m_environment.watchdog(), *this);
     addScripts(*m_parsed);
     return true;
 }
@@ -189,7 +192,11 @@ ScriptCall CXScript::call(const QString &name, std::span<const ScriptValue> argu
     if (!engine || !engine->hasFunction(name))
         return {};
     const auto self = shared_from_this(); // the call keeps the instance alive, whatever the cache does meanwhile
-    ScriptEngine::CallOutcome outcome = engine->call(name, arguments);
+    ScriptEngine::CallOutcome outcome;
+    {
+        const ScriptWatchdog::Watch watch(m_environment.watchdog(), *this);
+        outcome = engine->call(name, arguments);
+    }
     engine->releaseDroppedObjects();
     if (outcome.failure) {
         if (reportErrors)
@@ -207,15 +214,29 @@ ScriptValue CXScript::globalNamespace()
 
 bool CXScript::interrupt()
 {
+    if (interruptEngine())
+        m_environment.output().output(QStringLiteral("Script terminated by user\r\n"), OutputKind::Text);
+    return true;
+}
+
+void CXScript::interruptWithError(const QString &description)
+{
     {
         std::lock_guard lock(m_engineMutex);
-        if (!m_engine || m_engine->state() != ScriptEngine::State::Connected)
-            return true;
-        // The flag is set first, so the error the interruption raises is never reported.
-        m_interrupted.store(true);
-        m_engine->interrupt();
+        m_interruptionError = description;
     }
-    m_environment.output().output(QStringLiteral("Script terminated by user\r\n"), OutputKind::Text);
+    interruptEngine();
+}
+
+// False when there is no engine to stop.
+bool CXScript::interruptEngine()
+{
+    std::lock_guard lock(m_engineMutex);
+    if (!m_engine || m_engine->state() != ScriptEngine::State::Connected)
+        return false;
+    // The flag is set first, so the error the interruption raises is never reported as it stands.
+    m_interrupted.store(true);
+    m_engine->interrupt();
     return true;
 }
 
@@ -229,12 +250,20 @@ const CXParseScript *CXScript::addedScript(const QString &fileName) const
 
 void CXScript::report(const ScriptFailure &failure)
 {
-    if (isInterrupted())
-        return;
+    QString interruptionError;
+    if (isInterrupted()) {
+        std::lock_guard lock(m_engineMutex);
+        if (m_interruptionError.isEmpty())
+            return;
+        interruptionError = m_interruptionError;
+    }
+    // An interruption knows no place: it is reported against the script file.
     const CXParseScript *parsed = addedScript(failure.fileName);
+    if (!parsed && !interruptionError.isEmpty())
+        parsed = m_parsed.get();
     ScriptErrorReport text;
-    text.code = failure.code;
-    text.description = failure.description;
+    text.code = interruptionError.isEmpty() ? failure.code : 0;
+    text.description = interruptionError.isEmpty() ? failure.description : interruptionError;
     text.sourceLine = parsed ? sourceLineOf(*parsed, failure.line) : QString();
     text.characterPosition = qMax(0, failure.column - 1);
     text.tabWidth = m_environment.tabWidth();

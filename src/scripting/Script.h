@@ -53,6 +53,9 @@ public:
     // Stops the running script: "Script terminated by user" and no error report for what the stop causes.
     // False only when the engine reports a failure (never, with the engines here).
     bool interrupt();
+    // Stops the running script as interrupt() does, but instead of the user's stop note its Script Error, at the
+    // place it stopped, carries this description.
+    void interruptWithError(const QString &description);
     bool isInterrupted() const { return m_interrupted.load(); }
     // Before each call: a stopped instance may be called again.
     void clearInterrupted();
@@ -75,6 +78,7 @@ private:
 
     explicit CXScript(ScriptEnvironment &environment);
     bool createEngine();
+    bool interruptEngine();
     void addScripts(const CXParseScript &parsed);
     void report(const ScriptFailure &failure);
     void reportAt(const QString &path, int line, const QString &message);
@@ -89,6 +93,7 @@ private:
     ScriptObjectPtr m_host;
     std::atomic<bool> m_interrupted = false;
     std::atomic<bool> m_stopRequested = false; // an asynchronous run was stopped: it stays interrupted
+    QString m_interruptionError;               // set by interruptWithError, under the engine lock
 
     mutable std::mutex m_engineMutex; // guards the engine pointer against Interrupt from other threads
     std::unique_ptr<ScriptEngine> m_engine;

@@ -5,6 +5,7 @@
 #include "scripting/RunningJobList.h"
 #include "scripting/ScriptClass.h"
 #include "scripting/ScriptDispatcher.h"
+#include "scripting/ScriptWatchdog.h"
 
 #include <QString>
 
@@ -74,6 +75,9 @@ public:
     void cleanUp();
     bool isCleaningUp() const { return m_cleaningUp.load(); }
 
+    // Watches the scripts that run on the user-interface thread (the time limit, termination signals).
+    ScriptWatchdog &watchdog() { return m_watchdog; }
+
     // Around every synchronous DoCommand, so that exit can warn while one runs.
     std::atomic<int> &synchronousCommands() { return m_synchronousCommands; }
 
@@ -107,6 +111,7 @@ private:
     std::mutex m_workerMutex;
     std::condition_variable m_workersDone;
     int m_workers = 0;
+    ScriptWatchdog m_watchdog;
     std::unique_ptr<ScriptHandlerCache> m_handlers;
 };
 

@@ -37,14 +37,14 @@ void FindParameters::HistoryList::trim()
         entries.resize(maxCount);
 }
 
-void FindParameters::load(const Profile &profile, const QString &installationRoot)
+void FindParameters::load(const Profile &profile, const QString &fallbackFolder)
 {
     m_findWhat = profile.readString(kSection, QStringLiteral("FindWhat"));
     m_replaceWith = profile.readString(kSection, QStringLiteral("ReplaceWith"));
     const QString storedFolder = profile.readString(kSection, QStringLiteral("SearchPath"));
-    m_searchPath = isFolder(storedFolder) ? storedFolder : installationRoot;
+    m_searchPath = isFolder(storedFolder) ? storedFolder : fallbackFolder;
     const QString masks = profile.readString(kSection, QStringLiteral("FileTypes"));
-    m_fileTypes = masks.isEmpty() ? QStringLiteral("*.*") : masks;
+    m_fileTypes = masks.isEmpty() ? QStringLiteral("*") : masks;
     m_searchDown = readFlag(profile, "Down", true);
     m_searchSubFolders = readFlag(profile, "SubFolders", true);
     m_options.wholeWord = readFlag(profile, "WholeWord", false);

@@ -26,8 +26,8 @@ public:
     explicit FindParameters(QObject *parent = nullptr);
 
     // Reads the section `FindParameters` and the history sections. A stored search folder that does not exist
-    // gives `installationRoot`; search folder history entries naming no existing folder are dropped.
-    void load(const Profile &profile, const QString &installationRoot);
+    // gives `fallbackFolder`; search folder history entries naming no existing folder are dropped.
+    void load(const Profile &profile, const QString &fallbackFolder);
     void save(Profile &profile) const;
 
     const QString &findWhat() const { return m_findWhat; }
@@ -87,7 +87,7 @@ private:
     QString m_findWhat;
     QString m_replaceWith;
     QString m_searchPath;
-    QString m_fileTypes = QStringLiteral("*.*");
+    QString m_fileTypes = QStringLiteral("*"); // every file, with an extension or without
     bool m_searchDown = true;
     bool m_searchSubFolders = true;
     FindOptions m_options;

@@ -60,6 +60,13 @@ EditorWindow *DocumentManager::findOpenDocument(const QString &path) const
     return nullptr;
 }
 
+void DocumentManager::setShowLineNumbers(bool show)
+{
+    m_setup.showLineNumbers = show;
+    for (EditorWindow *window : editorWindows())
+        window->view().setShowLineNumbers(show);
+}
+
 QList<EditorWindow *> DocumentManager::editorWindows() const
 {
     QList<EditorWindow *> windows;

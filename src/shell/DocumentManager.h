@@ -33,6 +33,8 @@ public:
     DocumentTypeRegistry &types() { return m_types; }
     QMdiArea &area() { return m_area; }
     const EditorSetup &setup() const { return m_setup; }
+    // The line-number margin of every editor window, open now or opened later.
+    void setShowLineNumbers(bool show);
     // The scripts types call (creation, default directory); none: the behaviour of missing scripts.
     void setScripts(DocumentTypeScripts *scripts) { m_scripts = scripts; }
     DocumentTypeScripts *scripts() const { return m_scripts; }

@@ -13,7 +13,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QMenu>
+#include <QFileInfo>
 #include <QTimer>
 
 namespace tovan {
@@ -165,7 +167,7 @@ void SearchCommands::onActiveEditor(const std::function<void(EditorFind &)> &com
     if (!view)
         return;
     EditorFind &finder = finderFor(*view);
-    view->runCommand([&] { command(finder); });
+    view->runJump([&] { command(finder); });
     // A match inside folded code opened folds: the view takes the new number of rows.
     view->documentChanged();
     refresh();
@@ -221,6 +223,10 @@ void SearchCommands::findInFiles()
     if (m_job)
         return;
     FindInFilesDialog dialog(m_parameters, m_dialogParent);
+    // The active document's folder is where the user is working; without one, the folder used last stays.
+    const CSourceEdit *view = m_activeView();
+    if (const QString path = view ? view->document().path() : QString(); !path.isEmpty())
+        dialog.folder().setEditText(QFileInfo(path).absolutePath());
     if (dialog.exec() == QDialog::Accepted)
         startFindInFiles();
 }

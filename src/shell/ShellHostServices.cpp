@@ -20,9 +20,14 @@ namespace {
 class WindowHandle : public EditorHandle, protected OutputEditorControl
 {
 public:
-    explicit WindowHandle(EditorWindow *window) : m_window(window) {}
+    WindowHandle(EditorWindow *window, FileCommands &files) : m_window(window), m_files(files) {}
     CSourceDoc *document() const override { return m_window ? &m_window->document() : nullptr; }
     OutputEditorControl *outputEditor() override { return outputView() ? this : nullptr; }
+    void save() override
+    {
+        if (m_window)
+            m_files.save(*m_window);
+    }
 
 protected:
     bool goToError(ErrorNavigator::Direction direction) override { return outputView()->goToError(direction); }
@@ -33,13 +38,16 @@ protected:
     COutputEdit *outputView() const { return m_window ? m_window->outputView() : nullptr; }
 
     QPointer<EditorWindow> m_window;
+    FileCommands &m_files;
 };
 
 // An editor window of the document area, followed until it closes.
 class WindowEditor final : public WindowHandle
 {
 public:
-    WindowEditor(EditorWindow *window, DocumentManager &documents) : WindowHandle(window), m_documents(documents) {}
+    WindowEditor(EditorWindow *window, FileCommands &files) : WindowHandle(window, files), m_documents(files.documents())
+    {
+    }
     bool isVisible() const override { return m_window && m_window->isVisible(); }
 
 private:
@@ -70,9 +78,9 @@ private:
     void activate() override {}
 };
 
-std::shared_ptr<EditorHandle> handleOf(EditorWindow *window, DocumentManager &documents)
+std::shared_ptr<EditorHandle> handleOf(EditorWindow *window, FileCommands &files)
 {
-    return window ? std::make_shared<WindowEditor>(window, documents) : nullptr;
+    return window ? std::make_shared<WindowEditor>(window, files) : nullptr;
 }
 
 CEditorMultiDocTemplate *typeFor(DocumentTypeRegistry &types, const QString &extension)
@@ -96,7 +104,7 @@ ShellHostServices::ShellHostServices(FileCommands &files, MapFileService &mapFil
 
 std::shared_ptr<EditorHandle> ShellHostServices::activeEditor()
 {
-    return handleOf(m_files.activeEditor(), m_files.documents());
+    return handleOf(m_files.activeEditor(), m_files);
 }
 
 QList<std::shared_ptr<EditorHandle>> ShellHostServices::visibleEditors()
@@ -104,19 +112,19 @@ QList<std::shared_ptr<EditorHandle>> ShellHostServices::visibleEditors()
     QList<std::shared_ptr<EditorHandle>> editors;
     for (EditorWindow *window : m_files.editorWindows())
         if (window->isVisible())
-            editors << handleOf(window, m_files.documents());
+            editors << handleOf(window, m_files);
     return editors;
 }
 
 std::shared_ptr<EditorHandle> ShellHostServices::openEditor(const QString &path, bool show)
 {
-    return handleOf(m_files.documents().openDocument(path, show), m_files.documents());
+    return handleOf(m_files.documents().openDocument(path, show), m_files);
 }
 
 std::shared_ptr<EditorHandle> ShellHostServices::newEditor(const QString &extension, bool show)
 {
     CEditorMultiDocTemplate *type = typeFor(m_files.documents().types(), extension);
-    return type ? handleOf(m_files.documents().newDocument(*type, show), m_files.documents()) : nullptr;
+    return type ? handleOf(m_files.documents().newDocument(*type, show), m_files) : nullptr;
 }
 
 std::shared_ptr<EditorHandle> ShellHostServices::hiddenEditor(const QString &extension, const QByteArray &text)
@@ -129,7 +137,7 @@ std::shared_ptr<EditorHandle> ShellHostServices::hiddenEditor(const QString &ext
     auto *window = new EditorWindow(documents.setup(), QString(), names);
     window->document().lines().assign(text);
     window->document().setModified(false);
-    return std::make_shared<HiddenEditor>(window);
+    return std::make_shared<HiddenEditor>(window, m_files);
 }
 
 std::shared_ptr<EditorHandle> ShellHostServices::editorFor(CSourceDoc &document)
@@ -137,7 +145,7 @@ std::shared_ptr<EditorHandle> ShellHostServices::editorFor(CSourceDoc &document)
     // Event scripts of a file being opened run before its window joins the document area.
     for (QWidget *widget : QApplication::allWidgets())
         if (auto *window = qobject_cast<EditorWindow *>(widget); window && &window->document() == &document)
-            return handleOf(window, m_files.documents());
+            return handleOf(window, m_files);
     return nullptr;
 }
 

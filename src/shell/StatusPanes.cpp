@@ -14,9 +14,13 @@ namespace tovan {
 
 namespace {
 
+// Room on each side of a pane's text, so that neighbouring panes never read as one text.
+constexpr int paneMargin = 6;
+
 QLabel *addPane(QStatusBar &bar, int minimumWidth)
 {
     auto *pane = new QLabel(&bar);
+    pane->setContentsMargins(paneMargin, 0, paneMargin, 0);
     pane->setMinimumWidth(minimumWidth);
     pane->setAlignment(Qt::AlignCenter);
     bar.addPermanentWidget(pane);

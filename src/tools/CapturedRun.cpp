@@ -59,6 +59,7 @@ public:
         if (!text.isEmpty())
             writeLines(text.takeAll() + '\n');
         const int exitCode = m_process->waitForExit();
+        m_process->release();
         if (m_entry)
             m_entry->leave();
         return exitCode;

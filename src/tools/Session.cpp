@@ -404,6 +404,8 @@ void Session::endProcessJob()
 {
     if (m_processJobEnded.exchange(true))
         return;
+    // Stop can no longer reach the program, so nothing keeps it from being reaped.
+    m_process->release();
     if (m_processEntry)
         m_processEntry->leave();
     if (!m_options.cleanupHandler.isEmpty() && m_options.handlers)

@@ -20,6 +20,7 @@ using tovan::test::chooseToolsStopSteps;
 using tovan::test::liveProcessesInGroup;
 using tovan::test::processesLeftInGroup;
 using tovan::test::readBytes;
+using tovan::test::zombieChildrenOf;
 using tovan::test::TovanProcess;
 using tovan::test::VirtualDisplay;
 using tovan::test::waitUntil;
@@ -68,6 +69,13 @@ const QByteArray endlessSource = R"(public class Endless {
         new ProcessBuilder("sleep", "300").start();
         System.out.println("started " + ProcessHandle.current().pid());
         while (true) Thread.sleep(1000);
+    }
+}
+)";
+
+const QByteArray quickSource = R"(public class Quick {
+    public static void main(String[] args) {
+        System.out.println("quick done");
     }
 }
 )";
@@ -174,4 +182,63 @@ TEST(JavaTools, NextErrorGoesToTheLineJavacReported)
 
     tovan.sendSignal(SIGTERM);
     ASSERT_TRUE(tovan.waitForExit());
+}
+
+// A program that has ended is reaped at once: it never lingers as a defunct child of the IDE, although the tool
+// script keeps its process object.
+TEST(JavaTools, AFinishedProgramLeavesNoZombie)
+{
+    if (!haveJdk())
+        GTEST_SKIP() << "no JDK on PATH";
+    TovanProcess tovan;
+    tovan.writeBelowRoot("Tools/Test/tour.script", tourScript);
+    const QString quick = tovan.writeBelowRoot("Projects/Quick.java", quickSource);
+    tovan.start({QStringLiteral("-exec"), QStringLiteral("Test/tour.script"), QStringLiteral("-param=open=%1;Run").arg(quick)});
+    ASSERT_TRUE(tovan.waitUntilReady()) << tovan.standardError().toStdString();
+    ASSERT_TRUE(tovan.waitForOutput(QStringLiteral("Interactive Session Ended"))) << tovan.standardOutput().toStdString();
+    EXPECT_TRUE(tovan.standardOutput().contains(QStringLiteral("quick done")));
+    // A hang guard only: the program may close its output a moment before it ends.
+    EXPECT_TRUE(waitUntil([&] { return zombieChildrenOf(tovan.processId()).isEmpty(); }))
+        << zombieChildrenOf(tovan.processId()).join(u' ').toStdString();
+
+    tovan.sendSignal(SIGTERM);
+    ASSERT_TRUE(tovan.waitForExit());
+    EXPECT_EQ(tovan.exitCode(), 0);
+}
+
+// Compile on a file with unsaved changes saves it first and compiles what the user sees: the line the user fixed
+// by typing compiles, and the file on disk holds the fix.
+TEST(JavaTools, CompileSavesAModifiedFileFirst)
+{
+    if (!haveJdk())
+        GTEST_SKIP() << "no JDK on PATH";
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    TovanProcess tovan;
+    tovan.writeBelowRoot("Tools/Test/tour.script", tourScript);
+    const QString broken = tovan.writeBelowRoot("Projects/Broken.java", brokenJavaSource);
+    tovan.showOn(display.name());
+    tovan.start({QStringLiteral("-exec"), QStringLiteral("Test/tour.script"), QStringLiteral("-param=open=%1").arg(broken)});
+    ASSERT_TRUE(tovan.waitUntilReady()) << tovan.standardError().toStdString();
+
+    // The missing ';' at the end of line 3, typed; then Tools > Java > Compile, the first entry of its first folder.
+    const QList<QStringList> steps = {
+        VirtualDisplay::focusStep("^Tovan"),
+        {"key", "ctrl+Home", "Down", "Down", "End"},
+        {"type", ";"},
+        {"key", "alt+t"},
+        {"key", "--delay", "100", "Right", "Return"},
+    };
+    QString error;
+    ASSERT_TRUE(display.xdotoolSteps(steps, &error)) << error.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return tovan.standardOutput().contains(QStringLiteral("Compiled into")); }))
+        << tovan.standardOutput().toStdString();
+    EXPECT_TRUE(readBytes(broken).contains("System.out.println(\"never\");\n")) << readBytes(broken).toStdString();
+    EXPECT_TRUE(QFile::exists(tovan.rootPath("Projects/classes/Broken.class")));
+    EXPECT_FALSE(tovan.standardOutput().contains(QStringLiteral("Script Error"))) << tovan.standardOutput().toStdString();
+
+    tovan.sendSignal(SIGTERM);
+    ASSERT_TRUE(tovan.waitForExit());
+    EXPECT_EQ(tovan.exitCode(), 0);
+    EXPECT_TRUE(tovan.prompts().isEmpty()) << tovan.prompts().join(u'\n').toStdString();
 }

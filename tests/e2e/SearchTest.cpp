@@ -93,6 +93,49 @@ TEST(Search, FindReplaceAndFindInFilesFromTheKeys)
     EXPECT_TRUE(profile.contains("FindWhat=needle")) << profile.toStdString();
 }
 
+// The dialogs offer their texts selected, so what the user types replaces them; Find in Files looks in the active
+// document's folder and, unless told otherwise, in every file, with an extension or without.
+TEST(Search, TypingReplacesTheOfferedTextsAndFindInFilesLooksBesideTheActiveDocument)
+{
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    TovanProcess tovan;
+    const QString readme = tovan.writeBelowRoot("Projects/notes/README", "needle here\n");
+    tovan.writeBelowRoot("Documents/elsewhere.txt", "needle elsewhere\n");
+    tovan.writeProfile("[FindParameters]\nFindWhat=stale\nSearchPath=" + tovan.rootPath("Documents").toUtf8() + "\n");
+    tovan.showOn(display.name());
+    tovan.start({readme});
+    ASSERT_TRUE(tovan.waitUntilReady()) << tovan.standardError().toStdString();
+
+    QString error;
+    ASSERT_TRUE(display.xdotoolSteps({
+        VirtualDisplay::focusStep("^Tovan"),
+        {"key", "ctrl+f"},
+        VirtualDisplay::focusStep("^Find$"),
+        {"type", "here"},
+        {"key", "Return", "Escape"},
+        VirtualDisplay::focusStep("^Tovan"),
+        {"type", "X"},
+        {"key", "ctrl+s"},
+    }, &error)) << error.toStdString();
+    EXPECT_TRUE(waitUntil([&] { return readBytes(readme) == "needle X\n"; })) << readBytes(readme).toStdString();
+
+    ASSERT_TRUE(display.xdotoolSteps({
+        {"key", "ctrl+shift+f"},
+        VirtualDisplay::focusStep("^Find In Files$"),
+        {"type", "needle"},
+        {"key", "Return"},
+    }, &error)) << error.toStdString();
+    EXPECT_TRUE(waitUntil([&] { return tovan.standardOutput().contains(QStringLiteral("Found 1 occurrence(s)")); }))
+        << tovan.standardOutput().toStdString();
+    EXPECT_TRUE(tovan.standardOutput().contains(QStringLiteral("File \"%1\" Line 1: needle X").arg(readme)))
+        << tovan.standardOutput().toStdString();
+
+    tovan.sendSignal(SIGTERM);
+    ASSERT_TRUE(tovan.waitForExit());
+    EXPECT_EQ(tovan.exitCode(), 0);
+}
+
 // Scripts reach the one set of find parameters under the global name "FindParameters": what the profile held, and
 // their changes are what the program writes back at exit.
 TEST(Search, ScriptsShareTheFindParameters)

@@ -1,4 +1,5 @@
 #include "TovanProcess.h"
+#include "VirtualDisplay.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -93,4 +94,26 @@ TEST(StartupExit, UncreatableToolsPathEndsStartupWithoutTouchingTheProfile)
     EXPECT_EQ(tovan.prompts(),
               QStringList{"The Tools Path, \"" + blocked + "\", is not a valid path - Program terminating"});
     EXPECT_EQ(readBytes(tovan.profilePath()), profile);
+}
+
+// The keys a user reaches for: View > Output Panel hides the panel (the choice is kept in the profile), and
+// File > Exit's Ctrl+Q runs the exit sequence as the close button does.
+TEST(StartupExit, OutputPanelFromTheViewMenuAndExitFromItsKey)
+{
+    tovan::test::VirtualDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    TovanProcess tovan;
+    tovan.showOn(display.name());
+    tovan.start();
+    ASSERT_TRUE(tovan.waitUntilReady()) << tovan.standardError().toStdString();
+    QString error;
+    ASSERT_TRUE(display.xdotoolSteps({
+        tovan::test::VirtualDisplay::focusStep("^Tovan"),
+        {"key", "alt+v"},
+        {"key", "--delay", "100", "o"},
+        {"key", "--delay", "100", "ctrl+q"},
+    }, &error)) << error.toStdString();
+    ASSERT_TRUE(tovan.waitForExit()) << tovan.standardOutput().toStdString();
+    EXPECT_EQ(tovan.exitCode(), 0);
+    EXPECT_EQ(profileValue(readBytes(tovan.profilePath()), "Preferences", "ShowOutputPanel"), "0");
 }

@@ -39,6 +39,7 @@ public:
     // True when the program ended by itself within the guard time; then exitCode() is its status.
     bool waitForExit();
     int exitCode() const { return m_process.exitCode(); }
+    qint64 processId() const { return m_process.processId(); }
 
     // True once standard output contains `text`; false when the program ended, or the guard time passed, first.
     bool waitForOutput(const QString &text);

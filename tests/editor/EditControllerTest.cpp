@@ -124,7 +124,7 @@ TEST_F(EditControllerTest, ReadOnlyDocumentRefusesEveryChange)
         EXPECT_FALSE(command()) << name;
         EXPECT_EQ(text(), before) << name;
         EXPECT_EQ(feedback.beeps, 1) << name;
-        EXPECT_EQ(feedback.statuses, QStringList{"Cannot modifiy a read-only file"}) << name;
+        EXPECT_EQ(feedback.statuses, QStringList{"Cannot modify a read-only file"}) << name;
         EXPECT_EQ(feedback.readOnlyEvents, 1) << name;
     }
     EXPECT_FALSE(editor.undo());

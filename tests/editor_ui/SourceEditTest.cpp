@@ -147,6 +147,40 @@ TEST_F(SourceEditTest, UpAndDownKeepTheColumnAcrossShortLinesAndPagesScroll)
     EXPECT_TRUE(view.viewport()->rect().contains(view.caretRect()));
 }
 
+// Going to a line shows it with context: a line near an edge of the window gets a few lines beyond it, a line that
+// was off screen comes to the middle; a line well inside the window does not scroll it.
+TEST_F(SourceEditTest, GoingToALineShowsItWithContext)
+{
+    QByteArray lines;
+    for (int i = 0; i < 300; ++i)
+        lines += "line\n";
+    setText(lines);
+    const int rows = view.fullyVisibleRows();
+    ASSERT_GT(rows, 2 * CSourceEdit::jumpContextRows + 2);
+    const int context = CSourceEdit::jumpContextRows;
+    struct Case
+    {
+        const char *name;
+        int firstBefore;
+        int line; // 0-based
+        int expectedFirst;
+    };
+    const Case cases[] = {
+        {"on the bottom edge", 100, 100 + rows - 1, 100 + context},
+        {"on the top edge", 100, 100, 100 - context},
+        {"well inside", 100, 100 + rows / 2, 100},
+        {"below the window", 100, 200, 200 - rows / 2},
+        {"above the window", 100, 20, 20 - rows / 2},
+        {"the first line", 100, 0, 0},
+    };
+    for (const Case &c : cases) {
+        view.verticalScrollBar()->setValue(c.firstBefore);
+        view.goToLine(c.line + 1);
+        EXPECT_EQ(caret(), (TextPosition{c.line, 0})) << c.name;
+        EXPECT_EQ(view.firstVisibleRow(), std::max(c.expectedFirst, 0)) << c.name;
+    }
+}
+
 TEST_F(SourceEditTest, CaretStepsOverWholeCharactersAndNeverChangesTheBytesItShows)
 {
     const QByteArray utf8 = "\xC3\xA9\xE2\x82\xAC!";              // é € !
@@ -316,7 +350,7 @@ TEST_F(SourceEditTest, ReadOnlyDocumentRefusesKeysWithStatusAndEvent)
     EXPECT_EQ(text(), "fixed");
     EXPECT_EQ(refused, 2);
     ASSERT_FALSE(statuses.isEmpty());
-    EXPECT_EQ(statuses.first(), QStringLiteral("Cannot modifiy a read-only file"));
+    EXPECT_EQ(statuses.first(), QStringLiteral("Cannot modify a read-only file"));
 }
 
 } // namespace

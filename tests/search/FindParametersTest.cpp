@@ -14,7 +14,7 @@ using History = FindParameters::History;
 TEST(FindParametersTest, DefaultsAreTheDocumentedOnes)
 {
     const FindParameters parameters;
-    EXPECT_EQ(parameters.fileTypes(), "*.*");
+    EXPECT_EQ(parameters.fileTypes(), "*"); // every file, with an extension or without
     EXPECT_TRUE(parameters.searchDown());
     EXPECT_TRUE(parameters.searchSubFolders());
     EXPECT_EQ(parameters.options(), (FindOptions{.caseSensitive = true, .wholeWord = false, .regularExpression = false}));

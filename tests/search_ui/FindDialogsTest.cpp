@@ -5,7 +5,11 @@
 #include "search/ui/FindReplaceDialog.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -113,7 +117,7 @@ TEST(FindInFilesDialogTest, OkNeedsAllThreeTextsAndStoresEverything)
     FindParameters parameters;
     parameters.setSearchPath(scratch.path());
     FindInFilesDialog dialog(parameters);
-    EXPECT_EQ(dialog.fileTypes().currentText(), QStringLiteral("*.*"));
+    EXPECT_EQ(dialog.fileTypes().currentText(), QStringLiteral("*")) << "files without an extension count too";
     EXPECT_EQ(dialog.folder().currentText(), scratch.path());
     EXPECT_FALSE(dialog.okButton().isEnabled()) << "no find text yet";
 
@@ -145,6 +149,44 @@ TEST(FindInFilesDialogTest, OkNeedsAllThreeTextsAndStoresEverything)
     EXPECT_FALSE(parameters.searchSubFolders());
     EXPECT_EQ(parameters.history(FindParameters::History::SearchPath), QStringList{chosen});
     EXPECT_EQ(parameters.history(FindParameters::History::FileTypes), QStringList{QStringLiteral("*.java;*.txt")});
+}
+
+// Types text into a widget as key presses delivered by the event loop.
+void typeInto(QWidget *target, const QString &text)
+{
+    for (QChar c : text) {
+        QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, c.toUpper().unicode(), Qt::NoModifier, c));
+        QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, c.toUpper().unicode(), Qt::NoModifier, c));
+    }
+    QCoreApplication::processEvents();
+}
+
+// What a dialog offers is selected when it opens, so typing replaces it; every label's mnemonic leads to its box.
+TEST(FindDialogsTest, OfferedTextsAreSelectedAndLabelsLeadToTheirBoxes)
+{
+    ScratchDir scratch;
+    FindParameters parameters;
+    parameters.setFindWhat(QStringLiteral("offered"));
+    parameters.setSearchPath(scratch.path());
+    FindReplaceDialog find(FindReplaceDialog::Mode::Find, parameters, {});
+    FindReplaceDialog replace(FindReplaceDialog::Mode::Replace, parameters, {});
+    FindInFilesDialog inFiles(parameters);
+    const std::pair<QDialog *, QComboBox *> dialogs[] = {
+        {&find, &find.findText()}, {&replace, &replace.findText()}, {&inFiles, &inFiles.findText()}};
+    for (const auto &[dialog, findText] : dialogs) {
+        SCOPED_TRACE(dialog->windowTitle().toStdString());
+        dialog->show();
+        dialog->activateWindow();
+        QCoreApplication::processEvents();
+        typeInto(findText->lineEdit(), QStringLiteral("typed"));
+        EXPECT_EQ(findText->currentText(), QStringLiteral("typed"));
+        for (const QLabel *label : dialog->findChildren<QLabel *>()) {
+            if (label->text().contains(u'&')) {
+                EXPECT_TRUE(label->buddy()) << label->text().toStdString();
+            }
+        }
+        dialog->hide();
+    }
 }
 
 } // namespace

@@ -21,7 +21,9 @@
 #include <QFile>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QLabel>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <gtest/gtest.h>
 
 namespace tovan::test {
@@ -142,6 +144,30 @@ TEST_F(DocumentManagerTest, EachFileOpensInTheTypeItsExtensionSelects)
     }
     EXPECT_EQ(rememberedDirectory, scratch.path());
     EXPECT_EQ(documents.documentCount(), 5);
+}
+
+// Each status pane keeps room around its text: texts that fill their panes still stand apart ("Col 70 UNIX" must
+// never read as one text).
+TEST_F(DocumentManagerTest, StatusPaneTextsStandApart)
+{
+    QList<QLabel *> panes = frame.statusBar()->findChildren<QLabel *>(Qt::FindDirectChildrenOnly);
+    ASSERT_GE(panes.size(), 3);
+    for (QLabel *pane : panes)
+        pane->setText(QStringLiteral("Ln 12345, Col 70 UNIX WIN"));
+    frame.resize(1200, 400);
+    frame.show();
+    QCoreApplication::processEvents();
+    std::sort(panes.begin(), panes.end(), [](QLabel *a, QLabel *b) { return a->x() < b->x(); });
+    const int advance = panes.first()->fontMetrics().horizontalAdvance(panes.first()->text());
+    const int characterWidth = panes.first()->fontMetrics().averageCharWidth();
+    for (qsizetype i = 1; i < panes.size(); ++i) {
+        // The texts are centred in their panes.
+        const QRect left = panes[i - 1]->geometry();
+        const QRect right = panes[i]->geometry();
+        const int leftTextEnd = left.center().x() + advance / 2;
+        const int rightTextStart = right.center().x() - advance / 2;
+        EXPECT_GE(rightTextStart - leftTextEnd, characterWidth) << "between panes " << i - 1 << " and " << i;
+    }
 }
 
 TEST_F(DocumentManagerTest, PathsThatDifferByCaseAreDifferentDocuments)

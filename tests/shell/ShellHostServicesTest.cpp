@@ -99,5 +99,32 @@ TEST_F(ShellHostServicesTest, EditorsOpenByPathExtensionOrNothing)
     EXPECT_EQ(run("return getEditor(1).visible + ' ' + (getEditor(2) === undefined);"), "true true");
 }
 
+// Editor.save writes the document as the Save command does, unless its file is read-only.
+TEST_F(ShellHostServicesTest, EditorSaveWritesTheDocumentUnlessItsFileIsReadOnly)
+{
+    const struct
+    {
+        const char *name;
+        bool readOnly;
+        QByteArray expectedOnDisk;
+        const char *modifiedAfter;
+    } cases[] = {
+        {"writable", false, "edited\n", "false"},
+        {"read-only", true, "on disk\n", "true"},
+    };
+    for (const auto &c : cases) {
+        const QString path = scratch.write(QStringLiteral("%1.txt").arg(QLatin1String(c.name)), "on disk\n");
+        EditorWindow *window = files.openFile(path);
+        ASSERT_TRUE(window) << c.name;
+        window->document().lines().assign("edited\n");
+        window->document().setModified(true);
+        window->document().setReadOnly(c.readOnly);
+        EXPECT_EQ(run("var editor = getActiveEditor(); editor.save(); return String(editor.isModified());"),
+                  QLatin1String(c.modifiedAfter))
+            << c.name;
+        EXPECT_EQ(readBytes(path), c.expectedOnDisk) << c.name;
+    }
+}
+
 } // namespace
 } // namespace tovan::test

@@ -1,3 +1,4 @@
+#include "platform/ProcessGroupProbe.h"
 #include "support/TestSupport.h"
 #include "tools/CapturedRun.h"
 #include "tools/Session.h"
@@ -7,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+
+#include <unistd.h>
 
 using namespace tovan;
 using namespace tovan::test;
@@ -113,6 +116,22 @@ TEST_F(ProcessRunTest, AnInteractiveSessionShowsAPromptWithoutLineEndAndTakesThe
     const auto kinds = output.kinds();
     EXPECT_EQ(kinds[1], OutputKind::ProcessEvent); // the command, shown as it was sent
     EXPECT_EQ(kinds.back(), OutputKind::SessionOutput);
+}
+
+// A program whose session has ended is reaped at once, although the session object lives on (a script holds it):
+// it never lingers as a zombie of the IDE.
+TEST_F(ProcessRunTest, AnEndedSessionLeavesNoZombie)
+{
+    const auto session = Session::start(context, shell(QStringLiteral("echo \"pid $$\"")), {});
+    ASSERT_TRUE(session);
+    ASSERT_TRUE(session->waitUntilEnded(10s));
+    const QString pid = text().section(QStringLiteral("pid "), 1).section(u'\n', 0, 0);
+    ASSERT_FALSE(pid.isEmpty()) << text().toStdString();
+    // A hang guard: a program that closed its output a moment before it ended is reaped as it ends.
+    for (int i = 0; i < 500 && zombieChildrenOf(::getpid()).contains(pid); ++i)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_FALSE(zombieChildrenOf(::getpid()).contains(pid));
+    EXPECT_TRUE(procStatFields(pid).isEmpty());
 }
 
 TEST_F(ProcessRunTest, ACommandNotShownLeavesALineEndInItsPlace)

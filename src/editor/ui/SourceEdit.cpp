@@ -559,12 +559,29 @@ void CSourceEdit::repeat()
 
 void CSourceEdit::goToLine(int number)
 {
-    perform([&] { m_controller.goToLine(number); });
+    runJump([&] { m_controller.goToLine(number); });
 }
 
 void CSourceEdit::runCommand(const std::function<void()> &command)
 {
     perform(command);
+}
+
+void CSourceEdit::runJump(const std::function<void()> &command)
+{
+    const int firstBefore = firstVisibleRow();
+    perform(command);
+    const int row = rowOfLine(m_controller.caret().line);
+    const int rows = fullyVisibleRows();
+    const int context = std::min(jumpContextRows, std::max(rows - 1, 0) / 2);
+    int first = firstBefore;
+    if (row < firstBefore || row >= firstBefore + rows)
+        first = row - rows / 2;
+    else if (row < firstBefore + context)
+        first = row - context;
+    else if (row > firstBefore + rows - 1 - context)
+        first = row - rows + 1 + context;
+    verticalScrollBar()->setValue(first); // the scroll bar keeps it within the document
 }
 
 void CSourceEdit::documentChanged()

@@ -63,6 +63,10 @@ public:
     EditorFeedback &feedback() { return *this; }
     // Runs such a command, then repaints and scrolls to the caret as after a key.
     void runCommand(const std::function<void()> &command);
+    // Runs a command that jumps to a place (a match, a reported line) and shows the place with a few lines of
+    // context above and below; a place that was off screen comes to the middle of the window.
+    void runJump(const std::function<void()> &command);
+    static constexpr int jumpContextRows = 3;
 
 public slots:
     void cut();
@@ -73,7 +77,7 @@ public slots:
     void undo();
     void redo();
     void repeat();
-    // Moves the caret to the start of a 1-based line and brings it into view.
+    // Moves the caret to the start of a 1-based line and shows it in context, as a jump does.
     void goToLine(int number);
     // The document changed behind this view (another window, a script, a reload): take the new extent and repaint.
     void documentChanged();

@@ -10,6 +10,7 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -42,7 +43,10 @@ FindInFilesDialog::FindInFilesDialog(FindParameters &parameters, QWidget *parent
     auto *texts = new QFormLayout;
     texts->addRow(QStringLiteral("Fi&nd what:"), m_findWhat);
     texts->addRow(QStringLiteral("File &types:"), m_fileTypes);
-    texts->addRow(QStringLiteral("&In folder:"), folderRow);
+    // A row that holds a layout gets no buddy of its own: the label names the folder box for its mnemonic.
+    auto *folderLabel = new QLabel(QStringLiteral("&In folder:"), this);
+    folderLabel->setBuddy(m_folder);
+    texts->addRow(folderLabel, folderRow);
 
     const FindOptions &options = parameters.options();
     m_matchCase = new QCheckBox(QStringLiteral("Match &case"), this);

@@ -1,6 +1,7 @@
 #include "search/ui/HistoryCombo.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 
 namespace tovan {
 
@@ -13,6 +14,8 @@ QComboBox *historyCombo(const QStringList &history, const QString &current, QWid
     combo->setMinimumContentsLength(30);
     combo->addItems(history);
     combo->setEditText(current);
+    // What is offered is replaced by what the user types, not added to.
+    combo->lineEdit()->selectAll();
     return combo;
 }
 
