@@ -77,8 +77,7 @@ TEST(Saving, TypedTextReachesTheFileWhateverSurroundsIt)
         ASSERT_TRUE(display.xdotoolSteps(typeAtStart("X") << kSave, &error)) << error.toStdString();
         EXPECT_TRUE(waitUntil([&] { return readBytes(checked) == c.saved; })) << readBytes(checked).toStdString();
         if (!c.notice.isEmpty()) {
-            EXPECT_TRUE(tovan.standardOutput().contains("Notice: \"" + path + "\" " + c.notice))
-                << tovan.standardOutput().toStdString();
+            EXPECT_TRUE(tovan.waitForOutput("Notice: \"" + path + "\" " + c.notice)) << tovan.standardOutput().toStdString();
         }
 
         tovan.sendSignal(SIGTERM);
