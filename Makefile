@@ -9,7 +9,7 @@ JOBS        ?= $(shell nproc)
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := true
 
-.PHONY: deps configure build run test bench fuzz clean
+.PHONY: deps configure build run test bench fuzz-build fuzz fuzz-replay clean
 
 deps:
 	@bash scripts/deps.sh
@@ -37,10 +37,16 @@ bench:
 	@cmake --build $(BENCH_BUILD) -j $(JOBS)
 	@bash scripts/bench.sh $(BENCH_BUILD)
 
-fuzz: deps
+fuzz-build: deps
 	@CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVAN_LIBFUZZER=ON -DTOVAN_BUILD_TESTS=OFF > /dev/null
-	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target tovan_fuzz_targets
+
+fuzz: fuzz-build
 	@bash scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+# The clang build of the fuzz targets with every corpus replayed under the sanitizers (CI runs it after the tests).
+fuzz-replay: fuzz-build
+	@bash scripts/fuzz.sh $(FUZZ_BUILD) replay
 
 clean:
 	@rm -rf $(BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)

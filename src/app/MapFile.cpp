@@ -323,6 +323,14 @@ const ObjectRecordRegistry::ObjectClass *ValueRecordReader::readClassIntroductio
     return objectClass;
 }
 
+void ValueRecordReader::releaseObjectsSince(std::size_t mark)
+{
+    for (std::size_t index = mark; index < m_indexed.size(); ++index)
+        if (const auto *object = std::get_if<ScriptObjectPtr>(&m_indexed[index]))
+            if (const ObjectRecordRegistry::ObjectClass *objectClass = m_registry.forObject(**object))
+                objectClass->releaseFields(**object);
+}
+
 ScriptObjectPtr ValueRecordReader::readNewObject(const ObjectRecordRegistry::ObjectClass &objectClass)
 {
     ScriptObjectPtr object = objectClass.create();
@@ -578,9 +586,12 @@ bool MapFile::readContents(QByteArrayView bytes, QStringList &warnings)
         const QString key = reader.readText();
         if (reader.failed() || key.isEmpty())
             break;
+        const std::size_t objectMark = reader.objectMark();
         const ScriptValue value = reader.readValue();
-        if (reader.failed())
+        if (reader.failed()) {
+            reader.releaseObjectsSince(objectMark);
             break;
+        }
         const std::vector<quint16> unreadable = reader.takeUnreadableTypeCodes();
         if (!unreadable.empty())
             warnings << QStringLiteral("Warning: the map file \"%1\" holds values of type %2 under the key \"%3\", "

@@ -32,11 +32,15 @@ public:
         std::function<ScriptObjectPtr()> create;
         std::function<void(const ScriptObject &, ValueRecordWriter &)> writeFields;
         std::function<void(ScriptObject &, ValueRecordReader &)> readFields;
+        // Lets go of the values the object holds, so that objects thrown away together cannot keep each other
+        // alive through a reference cycle; none for classes that hold no values.
+        std::function<void(ScriptObject &)> releaseFields;
     };
 
     template <typename T>
     void registerClass(const QString &className, std::function<void(const T &, ValueRecordWriter &)> writeFields,
-                       std::function<void(T &, ValueRecordReader &)> readFields)
+                       std::function<void(T &, ValueRecordReader &)> readFields,
+                       std::function<void(T &)> releaseFields = {})
     {
         add(typeid(T), ObjectClass{className, [] { return std::make_shared<T>(); },
                                    [writeFields](const ScriptObject &object, ValueRecordWriter &writer) {
@@ -44,6 +48,10 @@ public:
                                    },
                                    [readFields](ScriptObject &object, ValueRecordReader &reader) {
                                        readFields(static_cast<T &>(object), reader);
+                                   },
+                                   [releaseFields](ScriptObject &object) {
+                                       if (releaseFields)
+                                           releaseFields(static_cast<T &>(object));
                                    }});
     }
 
@@ -106,6 +114,11 @@ public:
     std::vector<quint16> takeUnreadableTypeCodes() { return std::exchange(m_unreadableTypeCodes, {}); }
 
     bool failed() const { return m_records.failed(); }
+
+    // Where the objects read so far end; after a failed read the objects made since a mark are thrown away, and
+    // since a value read only in part may refer to itself, what they hold is released first.
+    std::size_t objectMark() const { return m_indexed.size(); }
+    void releaseObjectsSince(std::size_t mark);
 
 private:
     ScriptValue readObject();

@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <utility>
+
 namespace tovan {
 
 namespace {
@@ -107,6 +109,8 @@ bool DocumentFile::readFile(const QString &path, bool reloading)
         });
     m_format = result.format;
     m_finalLineBreak = result.endsWithLineBreak;
+    m_byteOrderMark = result.byteOrderMark;
+    m_changedOnReading = result.replacedCharacters > 0;
     if (result.outlineRejected)
         warnAboutFolding(path, reloading);
     attachMarkers(storedMarkers.value_or(std::vector<StoredMarker>{}));
@@ -209,25 +213,53 @@ bool DocumentFile::saveAs(const QString &path, std::optional<LineEndFormat> form
     return true;
 }
 
+// The questions before bytes go over a file: its text on disk is not what this document last read or wrote, or
+// the document would write back characters that reading replaced.
+bool DocumentFile::mayOverwrite(const QString &path)
+{
+    const std::optional<FileStamp> now = path == m_document.path() ? FileStamp::of(path) : std::nullopt;
+    if (now && m_stamp && *now != *m_stamp
+        && m_services.prompt.ask(QStringLiteral("The file \"%1\" was changed by another program since it was read. "
+                                                "Overwrite it?").arg(path), PromptButtons::YesNo)
+            != PromptAnswer::Yes)
+        return false;
+    if (m_changedOnReading && !m_document.isModified()
+        && m_services.prompt.ask(QStringLiteral("The file \"%1\" was changed on reading: save anyway?")
+                                     .arg(m_document.path()), PromptButtons::YesNo)
+            != PromptAnswer::Yes)
+        return false;
+    return true;
+}
+
 bool DocumentFile::writeTo(const QString &path, bool implicitSave)
 {
     if (isReadOnlyFile(path)) {
         m_services.prompt.tell(readOnlyMessage(path));
         return false;
     }
+    if (!mayOverwrite(path))
+        return false;
     const bool scripts = m_editorVisible && m_services.events;
     if (scripts) {
         m_services.events->onSaveFile(m_document, implicitSave);
         m_services.events->onPreSaveFile(m_document, implicitSave);
     }
     SourceFileWriter text(m_document.lines(), m_format, m_finalLineBreak, m_options);
-    const SafeFileWriter::Outcome outcome = SafeFileWriter::write(path, [&text] { return text.nextPiece(); },
-                                                                  text.expectedSize(),
-                                                                  m_options.preferences.useSafeSave);
+    bool markWritten = !m_byteOrderMark;
+    const auto pieces = [&]() { return std::exchange(markWritten, true) ? text.nextPiece() : kUtf8ByteOrderMark; };
+    SafeFileWriter::Options how{m_options.preferences.useSafeSave};
+    how.keepCopy = [this](const QString &target) {
+        return m_services.backups ? m_services.backups->takeCopy(target) : QString();
+    };
+    const SafeFileWriter::Outcome outcome =
+        SafeFileWriter::write(path, pieces, text.expectedSize() + (m_byteOrderMark ? kUtf8ByteOrderMark.size() : 0), how);
     if (!outcome.ok) {
         m_services.prompt.tell(outcome.message);
         return false;
     }
+    if (!outcome.notice.isEmpty())
+        m_services.output.output(outcome.notice);
+    m_changedOnReading = false;
     if (scripts)
         m_services.events->onSavedFile(m_document, implicitSave);
     return true;
@@ -382,7 +414,8 @@ QString DocumentFile::backupToFolder(const QString &folder, const QString &defau
         BackupStore::folderBackupPath(folder, m_document.path(), m_document.title(), defaultExtension);
     if (!QDir().mkpath(QFileInfo(target).absolutePath()))
         return {};
-    const QByteArray bytes = SourceFileWriter::fileBytes(m_document.lines(), m_format, m_finalLineBreak, m_options);
+    const QByteArray bytes = (m_byteOrderMark ? kUtf8ByteOrderMark.toByteArray() : QByteArray())
+        + SourceFileWriter::fileBytes(m_document.lines(), m_format, m_finalLineBreak, m_options);
     return SafeFileWriter::write(target, bytes, true).ok ? target : QString();
 }
 

@@ -53,6 +53,8 @@ public:
     LineEndFormat lineEndFormat() const { return m_format; }
     void setLineEndFormat(LineEndFormat format) { m_format = format; }
     bool endsWithLineBreak() const { return m_finalLineBreak; }
+    // The file starts with the UTF-8 byte-order mark: written first, never part of the text.
+    bool hasByteOrderMark() const { return m_byteOrderMark; }
     const std::optional<FileStamp> &stamp() const { return m_stamp; }
     const QString &backupPath() const { return m_backupPath; }
     bool isLoading() const { return m_loading; }
@@ -66,6 +68,8 @@ public:
     bool read(const QString &path);
     // Writes the document to its path. A read-only document is refused with the read-only message; a document
     // without a path, or whose file became read-only, needs Save As. `implicitSave` marks an automatic save.
+    // Asks first when the file changed on disk since it was read or saved, and when reading replaced characters
+    // that the user has not edited since.
     SaveResult save(bool implicitSave = false);
     // Writes the document to `path`, in `format` when given. Only a successful save renames the document and keeps
     // the new format.
@@ -103,6 +107,7 @@ private:
 
     bool readFile(const QString &path, bool reloading);
     bool writeTo(const QString &path, bool implicitSave);
+    bool mayOverwrite(const QString &path);
     void afterSave(const QString &path, bool implicitSave);
     void renewBackup();
     void dropBackup();
@@ -118,8 +123,10 @@ private:
     bool m_editorVisible = false;
     bool m_loading = false;
 
-    LineEndFormat m_format = LineEndFormat::Windows;
+    LineEndFormat m_format = kPlatformLineEndFormat;
     bool m_finalLineBreak = true;
+    bool m_byteOrderMark = false;
+    bool m_changedOnReading = false;   // invalid characters were replaced: saving writes other bytes than were read
     std::optional<FileStamp> m_stamp;
     QString m_backupPath;
     bool m_lastSaveAutomatic = false;

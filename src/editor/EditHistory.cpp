@@ -11,7 +11,37 @@ QString menuItemText(const QString &currentText, const QString &label)
     return tab < 0 ? label : label + currentText.mid(tab);
 }
 
-EditHistory::EditHistory(CSourceDoc &document) : QObject(&document), m_document(document) {}
+EditHistory::EditHistory(CSourceDoc &document) : QObject(&document), m_document(document)
+{
+    if (!document.isModified())
+        m_savePoint = 0;
+    connect(&document, &CEditorsDoc::modifiedChanged, this, [this](bool modified) {
+        if (!modified)
+            markSavePoint();
+        else if (!m_settingModified)
+            m_savePoint.reset();   // changed outside the history: no undo depth holds the saved text for sure
+    });
+}
+
+void EditHistory::markSavePoint()
+{
+    m_savePoint = m_textDepth;
+    // Typing after a save starts a new action, so that undo can stop at the saved text.
+    ++m_changeCount;
+}
+
+void EditHistory::settleModifiedFlag()
+{
+    if (m_savePoint)
+        setModifiedFromHistory(m_textDepth != *m_savePoint);
+}
+
+void EditHistory::setModifiedFromHistory(bool modified)
+{
+    m_settingModified = true;
+    m_document.setModified(modified);
+    m_settingModified = false;
+}
 
 EditHistory &EditHistory::of(CSourceDoc &document)
 {
@@ -23,7 +53,8 @@ EditHistory &EditHistory::of(CSourceDoc &document)
 void EditHistory::noteTextChange()
 {
     ++m_changeCount;
-    m_document.setModified(true);
+    ++m_textChanges;
+    setModifiedFromHistory(true);
 }
 
 bool EditHistory::isWritable() const
@@ -33,27 +64,33 @@ bool EditHistory::isWritable() const
 
 EditAction *EditHistory::perform(EditTarget &target, std::unique_ptr<EditAction> action)
 {
+    const quint64 textChanges = m_textChanges;
     if (!action || !isWritable() || !action->perform(target))
         return nullptr;
     EditAction *performed = action.get();
-    push(std::move(action));
+    push(std::move(action), m_textChanges != textChanges);
     return performed;
 }
 
 void EditHistory::pushPerformed(std::unique_ptr<EditAction> action)
 {
     if (action)
-        push(std::move(action));
+        push(std::move(action), true);
 }
 
 void EditHistory::pushGroup(std::unique_ptr<EditGroup> group)
 {
     if (group && !group->isEmpty())
-        push(std::move(group));
+        push(std::move(group), true);
 }
 
-void EditHistory::push(std::unique_ptr<EditAction> action)
+void EditHistory::push(std::unique_ptr<EditAction> action, bool changedText)
 {
+    // The saved text was on the redo stack, which this action empties.
+    if (m_savePoint && *m_savePoint > m_textDepth)
+        m_savePoint.reset();
+    if (changedText)
+        ++m_textDepth;
     m_undo.push_back(std::move(action));
     m_redo.clear();
     ++m_changeCount;
@@ -65,9 +102,13 @@ bool EditHistory::undo(EditTarget &target)
         return false;
     std::unique_ptr<EditAction> action = std::move(m_undo.back());
     m_undo.pop_back();
+    const quint64 textChanges = m_textChanges;
     action->undo(target);
+    if (m_textChanges != textChanges)
+        --m_textDepth;
     m_redo.push_back(std::move(action));
     ++m_changeCount;
+    settleModifiedFlag();
     return true;
 }
 
@@ -79,9 +120,13 @@ bool EditHistory::redo(EditTarget &target)
         return repeat(target);
     std::unique_ptr<EditAction> action = std::move(m_redo.back());
     m_redo.pop_back();
+    const quint64 textChanges = m_textChanges;
     action->redo(target);
+    if (m_textChanges != textChanges)
+        ++m_textDepth;
     m_undo.push_back(std::move(action));
     ++m_changeCount;
+    settleModifiedFlag();
     return true;
 }
 
@@ -121,6 +166,10 @@ void EditHistory::clear()
 {
     m_undo.clear();
     m_redo.clear();
+    m_textDepth = 0;
+    m_savePoint.reset();
+    if (!m_document.isModified())
+        m_savePoint = 0;
     ++m_changeCount;
 }
 

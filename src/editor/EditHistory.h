@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tovan {
@@ -32,7 +33,8 @@ QString menuItemText(const QString &currentText, const QString &label);
 
 // The undo and redo stacks of one document, shared by every editor that shows it, and the document's change count.
 // Every text change an action makes passes through here, so that the count moves with each change, undo and redo,
-// and the document takes the modified flag.
+// and the document takes the modified flag. The history also keeps its save point, where the text is what the file
+// holds (the document's modified flag was last cleared there): undo or redo back to it clears the flag again.
 class EditHistory : public QObject
 {
     Q_OBJECT
@@ -79,13 +81,22 @@ public:
 
 private:
     explicit EditHistory(CSourceDoc &document);
-    void push(std::unique_ptr<EditAction> action);
+    void push(std::unique_ptr<EditAction> action, bool changedText);
     bool isWritable() const;
+    void markSavePoint();
+    void settleModifiedFlag();
+    void setModifiedFromHistory(bool modified);
 
     CSourceDoc &m_document;
     std::vector<std::unique_ptr<EditAction>> m_undo;   // newest last
     std::vector<std::unique_ptr<EditAction>> m_redo;
     quint64 m_changeCount = 0;
+    // Text changes counted through the undo stack (actions that changed no text, such as folding, do not count),
+    // and that count where the text is the saved text; none once that state cannot be reached again.
+    qint64 m_textDepth = 0;
+    std::optional<qint64> m_savePoint;
+    quint64 m_textChanges = 0;
+    bool m_settingModified = false;
 };
 
 } // namespace tovan

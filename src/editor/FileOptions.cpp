@@ -4,6 +4,8 @@ namespace tovan {
 
 std::optional<LineEndFormat> lineEndFormatFromChoice(const QString &choice)
 {
+    if (choice == QLatin1String("Default"))
+        return kPlatformLineEndFormat;
     if (choice == QLatin1String("Windows"))
         return LineEndFormat::Windows;
     if (choice == QLatin1String("Unix"))

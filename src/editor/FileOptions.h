@@ -14,7 +14,14 @@ enum class LineEndFormat : int {
     Macintosh = 2, // CR
 };
 
-// The line-end choices of Save As: "Default" keeps the document's own format (no value).
+// The format of new documents and of files without any line break, and what "Default" means.
+inline constexpr LineEndFormat kPlatformLineEndFormat = LineEndFormat::Unix;
+
+// A file's leading UTF-8 byte-order mark, kept as part of its format.
+inline constexpr QByteArrayView kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
+// The line-end choices of Save As: "Default" is the platform's format; any other text gives no value (the
+// document's own format stays).
 std::optional<LineEndFormat> lineEndFormatFromChoice(const QString &choice);
 QByteArrayView lineBreakOf(LineEndFormat format);
 

@@ -14,14 +14,8 @@ QString SourceFileReader::invalidCharacterWarning(const QString &path, qsizetype
 {
     if (replaced == 0)
         return {};
-    const bool many = replaced >= TextConversions::kReplacementsBeforeTruncationWarning;
-    const char *middle = checkAll
-        ? (many ? "\"\r\ncontains invalid characters. The file has been truncated \r\nand invalid characters have "
-                  "been replaced with '"
-                : "\"\r\ncontains invalid characters which have been replaced with '")
-        : (many ? "\"\ncontains null characters. The file has been truncated \nand null characters have been "
-                  "replaced with '"
-                : "\"\ncontains null characters which have been replaced with '");
+    const char *middle = checkAll ? "\"\r\ncontains invalid characters which have been replaced with '"
+                                  : "\"\ncontains null characters which have been replaced with '";
     return QStringLiteral("Warning: File: \"") + path + QLatin1String(middle) + QLatin1Char(replacement)
         + QStringLiteral("'.\r\n");
 }
@@ -41,6 +35,10 @@ SourceFileReader::Result SourceFileReader::read(QByteArray bytes, const QString 
                                                 const std::function<void(const QByteArray &)> &beforeSplit) const
 {
     Result result;
+    // A leading byte-order mark belongs to the file's format, like its line ends: kept aside, never text.
+    result.byteOrderMark = bytes.startsWith(kUtf8ByteOrderMark);
+    if (result.byteOrderMark)
+        bytes.remove(0, kUtf8ByteOrderMark.size());
     const bool checkAll = m_options.preferences.checkInvalidCharactersOnOpen;
     result.replacedCharacters = TextConversions::replaceInvalidCharacters(bytes, checkAll, m_options.badCharacterCode);
     if (result.replacedCharacters > 0)

@@ -25,8 +25,9 @@ public:
 
     struct Result
     {
-        LineEndFormat format = LineEndFormat::Windows;
+        LineEndFormat format = kPlatformLineEndFormat;
         bool endsWithLineBreak = false;
+        bool byteOrderMark = false;   // the file started with the UTF-8 byte-order mark, which is not in the lines
         qsizetype replacedCharacters = 0;
         bool outlineApplied = false;  // the stored outline fitted and shapes the lines
         bool outlineRejected = false; // a stored outline with nesting did not fit and was dropped

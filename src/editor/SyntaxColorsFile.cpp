@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QtEndian>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -138,7 +139,7 @@ CharacterFormat readFormat(BoundedReader &in, bool withEffects)
     CharacterFormat format;
     format.mask = in.integer();
     format.effects = withEffects ? in.integer() : 0;
-    format.height = qint32(in.integer());
+    format.height = std::clamp(qint32(in.integer()), -CharacterFormat::kLargestHeight, CharacterFormat::kLargestHeight);
     format.offset = qint32(in.integer());
     format.charSet = in.byte();
     format.pitchAndFamily = in.byte();

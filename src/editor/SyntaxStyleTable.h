@@ -75,6 +75,9 @@ struct FontDescription
 
 struct CharacterFormat
 {
+    // Heights beyond this many twips (about 1638 points) are read as this, so that no arithmetic on them overflows.
+    static constexpr qint32 kLargestHeight = 32767;
+
     quint32 mask = 0xE000000F;
     quint32 effects = 0;
     qint32 height = 180;   // twips

@@ -81,7 +81,7 @@ LineEndFormat detectLineEndFormat(QByteArrayView text)
     const auto *cr = static_cast<const char *>(std::memchr(begin, '\r', size_t(searchCr)));
     if (cr)
         return cr + 1 == lf ? LineEndFormat::Windows : LineEndFormat::Macintosh;
-    return lf ? LineEndFormat::Unix : LineEndFormat::Windows;
+    return lf ? LineEndFormat::Unix : kPlatformLineEndFormat;
 }
 
 bool endsWithLineBreak(QByteArrayView text)

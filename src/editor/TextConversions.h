@@ -10,14 +10,12 @@ namespace tovan {
 // The byte-level conversions applied to a file's text on the way in and out.
 namespace TextConversions {
 
-// The warning is capped at this many, the replacing is not.
-inline constexpr int kReplacementsBeforeTruncationWarning = 100;
-
 // Replaces control bytes that do not belong in text (every byte below 32 other than tab, LF, VT, FF and CR when
 // `checkAll`, otherwise only NUL) by `replacement`. Returns how many were replaced.
 qsizetype replaceInvalidCharacters(QByteArray &text, bool checkAll, char replacement);
 
-// The first CR or LF decides: CR LF is Windows, LF is Unix, a lone CR is Macintosh; no break at all is Windows.
+// The first CR or LF decides: CR LF is Windows, LF is Unix, a lone CR is Macintosh; no break at all is the
+// platform's format.
 LineEndFormat detectLineEndFormat(QByteArrayView text);
 
 // Whether the text ends with a line break (CR, LF, CR LF or LF CR).

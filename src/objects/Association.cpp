@@ -2,6 +2,8 @@
 
 #include "app/MapFile.h"
 
+#include <utility>
+
 namespace tovan {
 
 ScriptValue CXAssociation::key() const
@@ -47,6 +49,18 @@ void CXAssociation::writeFields(const CXAssociation &association, ValueRecordWri
     writer.writeText(association.name());
     writer.writeValue(association.key());
     writer.writeValue(association.value());
+}
+
+void CXAssociation::releaseHeldValues()
+{
+    ScriptValue key;
+    ScriptValue value;
+    {
+        std::lock_guard lock(m_mutex);
+        key = std::exchange(m_key, {});
+        value = std::exchange(m_value, {});
+    }
+    // Released outside the lock: the last reference to an object may lead back here.
 }
 
 void CXAssociation::readFields(CXAssociation &association, ValueRecordReader &reader)

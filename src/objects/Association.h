@@ -18,6 +18,8 @@ public:
     CXAssociation(ScriptValue key, ScriptValue value) : m_key(std::move(key)), m_value(std::move(value)) {}
 
     QString typeName() const override { return QStringLiteral("Association"); }
+    // Lets go of the key and the value (a map file read that failed drops the association).
+    void releaseHeldValues();
     static const ScriptClass &scriptClass();
 
     ScriptValue key() const;

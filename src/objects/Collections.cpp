@@ -66,11 +66,14 @@ void registerCollectionClasses(ScriptClassRegistry &scriptClasses, ObjectRecordR
     scriptClasses.add<CXIndexFile>(CXIndexFile::scriptClass());
     scriptClasses.add<MapFile>(mapFileWithPositions());
 
-    objectRecords.registerClass<CXList>(QStringLiteral("CXList"), CXList::writeFields, CXList::readFields);
-    objectRecords.registerClass<CXMap>(QStringLiteral("CXMap"), CXMap::writeFields, CXMap::readFields);
-    objectRecords.registerClass<CXArray>(QStringLiteral("CXArray"), CXArray::writeFields, CXArray::readFields);
+    objectRecords.registerClass<CXList>(QStringLiteral("CXList"), CXList::writeFields, CXList::readFields,
+                                        [](CXList &list) { list.removeAll(); });
+    objectRecords.registerClass<CXMap>(QStringLiteral("CXMap"), CXMap::writeFields, CXMap::readFields,
+                                       [](CXMap &map) { map.removeAll(); });
+    objectRecords.registerClass<CXArray>(QStringLiteral("CXArray"), CXArray::writeFields, CXArray::readFields,
+                                         [](CXArray &array) { array.removeAll(); });
     objectRecords.registerClass<CXAssociation>(QStringLiteral("CXAssociation"), CXAssociation::writeFields,
-                                               CXAssociation::readFields);
+                                               CXAssociation::readFields, &CXAssociation::releaseHeldValues);
     objectRecords.registerClass<CXToken>(QStringLiteral("CXToken"), CXToken::writeFields, CXToken::readFields);
     // A stored position has no fields and reads back designating nothing.
     objectRecords.registerClass<CXPosition>(QStringLiteral("CXPosition"), writePosition, readPosition);

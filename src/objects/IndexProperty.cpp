@@ -5,6 +5,7 @@
 #include "objects/Association.h"
 #include "objects/List.h"
 #include "objects/Map.h"
+#include "platform/Overloaded.h"
 #include "scripting/ScriptClass.h"
 
 #include <cmath>
@@ -12,11 +13,6 @@
 namespace tovan {
 
 namespace {
-
-template <typename... Visitors>
-struct Overloaded : Visitors... {
-    using Visitors::operator()...;
-};
 
 IndexPropertyPtr make(decltype(IndexProperty::content) content)
 {

@@ -1,17 +1,9 @@
 #include "Position.h"
 
 #include "objects/List.h"
+#include "platform/Overloaded.h"
 
 namespace tovan {
-
-namespace {
-
-template <typename... Visitors>
-struct Overloaded : Visitors... {
-    using Visitors::operator()...;
-};
-
-} // namespace
 
 bool CXPosition::valid() const
 {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QStringList>
 
 #include <cmath>
@@ -28,9 +29,12 @@ QByteArray bytesOf(std::initializer_list<int> values)
 class TestNode : public ScriptObject
 {
 public:
+    TestNode() { ++alive; }
+    ~TestNode() override { --alive; }
     QString typeName() const override { return QStringLiteral("TestNode"); }
     QString name;
     std::vector<ScriptValue> children;
+    static inline int alive = 0;
 };
 
 class OtherNode : public TestNode
@@ -245,6 +249,27 @@ TEST_F(MapFileTest, ObjectThatContainsItselfComesBackContainingItself)
     ASSERT_EQ(readLoop->children.size(), 1u);
     EXPECT_EQ(readLoop->children[0].object().get(), readLoop);
     readLoop->children.clear();
+}
+
+// A fuzzing reproducer: a list whose first element is the list itself, cut off in its second element. The list is
+// dropped with the damaged entry and must not keep itself alive. (Nodes are stored as lists are.)
+TEST(MapFileDamage, ObjectThatHoldsItselfIsFreedWhenItsEntryIsDamaged)
+{
+    ObjectRecordRegistry lists;
+    lists.registerClass<TestNode>(QStringLiteral("CXList"), writeNode, readNode,
+                                  [](TestNode &node) { node.children.clear(); });
+    QFile reproducer(qEnvironmentVariable("TOVAN_SOURCE_DIR")
+                     + QStringLiteral("/fuzz/corpus/map_file/list_holds_itself_then_cut.map"));
+    ASSERT_TRUE(reproducer.open(QIODevice::ReadOnly));
+    const QByteArray bytes = reproducer.readAll();
+    RecordingOutput output;
+    const int aliveBefore = TestNode::alive;
+    {
+        MapFile map(QStringLiteral("cut.map"), lists, output);
+        EXPECT_FALSE(map.deserialise(bytes));
+        EXPECT_EQ(map.count(), 0);
+    }
+    EXPECT_EQ(TestNode::alive, aliveBefore);
 }
 
 TEST_F(MapFileTest, IndexesFromTheEscapeOnwardUseThirtyTwoBits)

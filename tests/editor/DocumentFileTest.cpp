@@ -21,18 +21,21 @@ using namespace tovan;
 using tovan::test::readBytes;
 using tovan::test::RecordingOutput;
 using tovan::test::ScratchDir;
+using tovan::test::UnwritableFolder;
 
 namespace {
 
+// Records every text; answers from `answers` in turn, then OK.
 class RecordedPrompt final : public Prompt
 {
 public:
     PromptAnswer ask(const QString &text, PromptButtons) override
     {
         questions << text;
-        return PromptAnswer::Ok;
+        return answers.isEmpty() ? PromptAnswer::Ok : answers.takeFirst();
     }
     QStringList questions;
+    QList<PromptAnswer> answers;
 };
 
 class AnsweringChooser final : public FileChangeChooser
@@ -136,6 +139,8 @@ TEST(DocumentFile, LoadThenSaveWithoutEditsIsByteIdentical)
         {"latin-1", "caf\xe9 \xe0 la cr\xe8me\n"},
         {"utf-8", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80\r\n"},
         {"very long line", QByteArray(5000, 'x') + "\n"},
+        {"utf-8 with a byte-order mark", "\xEF\xBB\xBF" "caf\xc3\xa9\r\n"},
+        {"only a byte-order mark", "\xEF\xBB\xBF"},
         {"written in several pieces", (QByteArray(78, 'x') + "\r\n").repeated(40000) + "end"},
     };
     ScratchDir dir;
@@ -150,28 +155,48 @@ TEST(DocumentFile, LoadThenSaveWithoutEditsIsByteIdentical)
     }
 }
 
-TEST(DocumentFile, NulBytesAreSavedAsTheReplacementTheUserWasToldAbout)
+// Saving writes the replacements, not the bytes that were read: unless the user edited the text since, saving asks.
+TEST(DocumentFile, NulBytesAreSavedAsTheReplacementOnlyWhenTheUserAgrees)
 {
     ScratchDir dir;
     const QByteArray bytes("a\0b\nc\0\n", 7);
     const QString path = dir.write("nul.txt", bytes);
-    TestedFile tested(dir);
-    ASSERT_TRUE(tested.file.read(path));
-    ASSERT_EQ(tested.output.lines().size(), 1);
-    EXPECT_EQ(tested.output.lines()[0],
-              "Warning: File: \"" + path + "\"\r\ncontains invalid characters which have been replaced with '$'.\r\n");
-    ASSERT_EQ(tested.file.save(), DocumentFile::SaveResult::Saved);
-    EXPECT_EQ(readBytes(path), "a$b\nc$\n");
+    const QString question = "The file \"" + path + "\" was changed on reading: save anyway?";
+    const struct { const char *name; bool edit; QList<PromptAnswer> answers; QStringList asked; QByteArray saved; } cases[] = {
+        {"declined", false, {PromptAnswer::No}, {question}, bytes},
+        {"agreed", false, {PromptAnswer::Yes}, {question}, "a$b\nc$\n"},
+        {"edited since", true, {}, {}, "Xa$b\nc$\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.write("nul.txt", bytes);
+        TestedFile tested(dir);
+        ASSERT_TRUE(tested.file.read(path));
+        EXPECT_EQ(tested.output.lines(), QStringList{"Warning: File: \"" + path
+                                                     + "\"\r\ncontains invalid characters which have been replaced with '$'.\r\n"});
+        if (c.edit) {
+            ASSERT_TRUE(tested.document.replaceText({{0, 0}, {0, 0}}, "X"));
+        }
+        tested.prompt.answers = c.answers;
+        EXPECT_EQ(tested.file.save() == DocumentFile::SaveResult::Saved, c.saved != bytes);
+        EXPECT_EQ(tested.prompt.questions, c.asked);
+        EXPECT_EQ(readBytes(path), c.saved);
+        // Once saved, the file holds what the document shows: no further question.
+        if (c.saved != bytes) {
+            ASSERT_EQ(tested.file.save(), DocumentFile::SaveResult::Saved);
+            EXPECT_EQ(tested.prompt.questions, c.asked);
+        }
+    }
 }
 
-TEST(DocumentFile, InvalidCharacterWarningsCapOnlyTheMessage)
+// However many characters were replaced, nothing was cut off, so the warning says only what happened.
+TEST(DocumentFile, InvalidCharacterWarningsSayWhatWasReplaced)
 {
     const struct { bool check; QByteArray bytes; QByteArray expected; QString middle; } cases[] = {
         {true, QByteArray(150, '\x01'), QByteArray(150, '$'),
-         "\"\r\ncontains invalid characters. The file has been truncated \r\nand invalid characters have been "
-         "replaced with '"},
+         "\"\r\ncontains invalid characters which have been replaced with '"},
         {false, QByteArray(120, '\0') + "\x01", QByteArray(120, '$') + "\x01",
-         "\"\ncontains null characters. The file has been truncated \nand null characters have been replaced with '"},
+         "\"\ncontains null characters which have been replaced with '"},
         {false, QByteArray("\x01\0", 2), "\x01$", "\"\ncontains null characters which have been replaced with '"},
     };
     ScratchDir dir;
@@ -273,7 +298,7 @@ TEST(DocumentFile, SaveAsTakesTheChosenFormatOnlyWhenItSucceeds)
     EXPECT_TRUE(tested.prompt.questions[0].contains(dir.file("missing/B.java")));
 
     const struct { QString choice; QByteArray bytes; } choices[] = {
-        {"Windows", "a\r\nb\r\n"}, {"Macintosh", "a\rb\r"}, {"Default", "a\rb\r"}, {"Unix", "a\nb\n"}};
+        {"Windows", "a\r\nb\r\n"}, {"Macintosh", "a\rb\r"}, {"Default", "a\nb\n"}, {"Unix", "a\nb\n"}};
     for (const auto &c : choices) {
         const QString target = dir.file(c.choice + ".java");
         ASSERT_TRUE(tested.file.saveAs(target, lineEndFormatFromChoice(c.choice)));
@@ -521,4 +546,105 @@ TEST(DocumentFile, RequestedPathsAndProposedNames)
     EXPECT_EQ(DocumentFile::requestedPath("/tmp/\"quoted\" and more"), "/tmp/\"quoted\" and more");
     EXPECT_EQ(DocumentFile::proposedSaveAsName("Untitled#2", "java"), "Untitled.java");
     EXPECT_EQ(DocumentFile::proposedSaveAsName("My/Doc", ".html #x"), "My.html");
+}
+
+// A file that changed on disk after it was read is not overwritten without a question, whether or not the program
+// noticed the change before.
+TEST(DocumentFile, SavingOverAFileChangedOnDiskAsksFirst)
+{
+    ScratchDir dir;
+    const QString path = dir.write("A.java", "old\n");
+    const QString question = "The file \"" + path + "\" was changed by another program since it was read. Overwrite it?";
+    const struct { const char *name; bool changedOnDisk; QList<PromptAnswer> answers; QStringList asked; QByteArray onDisk; } cases[] = {
+        {"unchanged", false, {}, {}, "Xold\n"},
+        {"declined", true, {PromptAnswer::No}, {question}, "outside\n"},
+        {"agreed", true, {PromptAnswer::Yes}, {question}, "Xold\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.write("A.java", "old\n");
+        setModifiedTime(path, 1000000000);
+        TestedFile tested(dir);
+        ASSERT_TRUE(tested.file.read(path));
+        ASSERT_TRUE(tested.document.replaceText({{0, 0}, {0, 0}}, "X"));
+        if (c.changedOnDisk)
+            dir.write("A.java", "outside\n");
+        tested.prompt.answers = c.answers;
+        const DocumentFile::SaveResult result = tested.file.save();
+        EXPECT_EQ(result, c.onDisk == "Xold\n" ? DocumentFile::SaveResult::Saved : DocumentFile::SaveResult::Failed);
+        EXPECT_EQ(tested.prompt.questions, c.asked);
+        EXPECT_EQ(readBytes(path), c.onDisk);
+        EXPECT_EQ(tested.document.isModified(), result != DocumentFile::SaveResult::Saved);
+    }
+}
+
+// The byte-order mark is the file's, like its line ends: not in the text, so typing at the start goes after it.
+TEST(DocumentFile, ByteOrderMarkIsKeptOutOfTheTextAndWrittenFirst)
+{
+    ScratchDir dir;
+    const QString path = dir.write("A.java", "\xEF\xBB\xBF" "class A {}\n");
+    TestedFile tested(dir);
+    ASSERT_TRUE(tested.file.read(path));
+    EXPECT_TRUE(tested.file.hasByteOrderMark());
+    EXPECT_EQ(tested.lines(), QByteArrayList{"class A {}"});
+    ASSERT_TRUE(tested.document.replaceText({{0, 0}, {0, 0}}, "X"));
+    ASSERT_EQ(tested.file.save(), DocumentFile::SaveResult::Saved);
+    EXPECT_EQ(readBytes(path), "\xEF\xBB\xBFXclass A {}\n");
+    EXPECT_EQ(readBytes(tested.file.backupToFolder(dir.file("backups"), "java")), "\xEF\xBB\xBFXclass A {}\n");
+}
+
+// On Linux a document writes LF line ends unless its file had line breaks of another kind.
+TEST(DocumentFile, LineEndsAreThePlatformsUnlessTheFileHadOthers)
+{
+    ScratchDir dir;
+    const struct { const char *name; QByteArray bytes; QByteArray saved; } cases[] = {
+        {"new document", {}, "one\ntwo\n"},
+        {"file without a line break", "one", "one\ntwo"},
+        {"file with CR LF", "one\r\n", "one\r\ntwo\r\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestedFile tested(dir);
+        const QString path = dir.file(QStringLiteral("%1.txt").arg(c.name));
+        if (!c.bytes.isNull()) {
+            dir.write(QStringLiteral("%1.txt").arg(c.name), c.bytes);
+            ASSERT_TRUE(tested.file.read(path));
+        }
+        const int last = tested.document.lines().lineCount() - 1;
+        const TextPosition end{last, tested.document.lines().lineAt(last)->length()};
+        ASSERT_TRUE(tested.document.replaceText({end, end}, c.bytes.isNull() ? "one\r\ntwo" : "\ntwo"));
+        ASSERT_TRUE(c.bytes.isNull() ? tested.file.saveAs(path) : tested.file.save() == DocumentFile::SaveResult::Saved);
+        EXPECT_EQ(readBytes(path), c.saved);
+    }
+}
+
+// A writable file in a folder where no temporary file can be made is saved in place once a copy of it is in the
+// Data folder, and the output says so; without a place for the copy, saving fails and the edit stays.
+TEST(DocumentFile, FileInAnUnwritableFolderIsSavedInPlaceAfterABackupCopy)
+{
+    ScratchDir dir;
+    const QString path = dir.write("locked/A.java", "old\n");
+    const UnwritableFolder locked(dir.file("locked"));
+    ASSERT_TRUE(locked.holds());
+
+    TestedFile tested(dir);
+    ASSERT_TRUE(tested.file.read(path));
+    ASSERT_TRUE(tested.document.replaceText({{0, 0}, {0, 0}}, "X"));
+    ASSERT_EQ(tested.file.save(), DocumentFile::SaveResult::Saved);
+    EXPECT_EQ(readBytes(path), "Xold\n");
+    ASSERT_EQ(tested.output.lines().filter(QStringLiteral("Notice: ")).size(), 1);
+    EXPECT_TRUE(tested.output.lines().filter(QStringLiteral("Notice: "))[0].startsWith(
+        "Notice: \"" + path + "\" was written in place: no temporary file can be made in its folder ("));
+
+    RecordingOutput output;
+    RecordedPrompt prompt;
+    CSourceDoc document(48);
+    DocumentFile withoutBackups(document, FileServices{output, prompt}, {});
+    ASSERT_TRUE(withoutBackups.read(path));
+    ASSERT_TRUE(document.replaceText({{0, 0}, {0, 0}}, "Y"));
+    EXPECT_EQ(withoutBackups.save(), DocumentFile::SaveResult::Failed);
+    ASSERT_EQ(prompt.questions.size(), 1);
+    EXPECT_TRUE(prompt.questions[0].contains(path)) << prompt.questions[0].toStdString();
+    EXPECT_EQ(readBytes(path), "Xold\n");
+    EXPECT_TRUE(document.isModified());
 }

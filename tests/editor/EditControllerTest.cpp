@@ -15,7 +15,7 @@ TEST_F(EditControllerTest, TypingUndoesWordsAndSpacesAsSeparateSteps)
         EXPECT_EQ(text(), expected);
     }
     EXPECT_FALSE(editor.commandStates().undo.enabled);
-    EXPECT_TRUE(doc.isModified()) << "undoing back to the saved text keeps the modified flag";
+    EXPECT_FALSE(doc.isModified()) << "undoing back to the saved text clears the modified flag";
 }
 
 TEST_F(EditControllerTest, CaretMovedAwayAndBackStartsANewTypingStep)

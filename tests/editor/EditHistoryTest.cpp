@@ -203,3 +203,46 @@ TEST_F(EditHistoryTest, UndoOfAJoinPutsLiftedChildrenBack)
     ASSERT_TRUE(editor.undo());
     EXPECT_EQ(depths(), (std::vector<int>{0, 1, 2}));
 }
+
+// The saved text is a place in the history: undo or redo back to it clears the modified flag, leaving it sets it,
+// and an edit that empties the redo stack the saved text was on leaves no way back to it.
+TEST_F(EditHistoryTest, ReturningToTheSavePointClearsTheModifiedFlag)
+{
+    setText("text");
+    type("ab");
+    doc.setModified(false);   // saved: "abtext"
+    type("cd");               // typing after a save starts a step of its own
+    EXPECT_TRUE(doc.isModified());
+
+    const struct { bool (EditController::*step)(); QByteArray text; bool modified; } steps[] = {
+        {&EditController::undo, "abtext", false},
+        {&EditController::undo, "text", true},
+        {&EditController::redo, "abtext", false},
+        {&EditController::redo, "abcdtext", true},
+        {&EditController::undo, "abtext", false},
+        {&EditController::undo, "text", true},
+    };
+    for (const auto &s : steps) {
+        ASSERT_TRUE((editor.*s.step)());
+        EXPECT_EQ(text(), s.text);
+        EXPECT_EQ(doc.isModified(), s.modified) << s.text.constData();
+    }
+
+    type("z");   // the saved text was on the redo stack this empties
+    ASSERT_TRUE(editor.undo());
+    EXPECT_EQ(text(), "text");
+    EXPECT_TRUE(doc.isModified());
+}
+
+TEST_F(EditHistoryTest, FoldingIsNoStepAwayFromTheSavedText)
+{
+    setText("parent\nchild", {{1, 0}, {1, 1}});
+    EditHistory &history = EditHistory::of(doc);
+    ASSERT_TRUE(history.perform(editor, std::make_unique<FoldAction>(EditKind::Fold, 0)));
+    EXPECT_FALSE(doc.isModified());
+    type("x");
+    ASSERT_TRUE(editor.undo());
+    EXPECT_FALSE(doc.isModified()) << "the text is the saved text, whatever the fold";
+    ASSERT_TRUE(editor.undo());
+    EXPECT_FALSE(doc.isModified());
+}

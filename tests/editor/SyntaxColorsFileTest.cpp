@@ -168,6 +168,18 @@ TEST(SyntaxColorsFileTest, DamagedFileChangesNothingAndSaysSo)
     EXPECT_FALSE(SyntaxColorsFile::parse(future.bytes(), table).ok);
 }
 
+// A fuzzing reproducer: a version 2 file whose editor font height is the largest 32-bit number. Its pixel height
+// is worked out from a bounded height, as a size a font can have.
+TEST(SyntaxColorsFileTest, HugeFontHeightIsBoundedWhenRead)
+{
+    QFile reproducer(qEnvironmentVariable("TOVAN_SOURCE_DIR") + QStringLiteral("/fuzz/corpus/syntax_colors/huge-font-height"));
+    ASSERT_TRUE(reproducer.open(QIODevice::ReadOnly));
+    SyntaxStyleTable table(kLight);
+    ASSERT_TRUE(SyntaxColorsFile::parse(reproducer.readAll(), table).ok);
+    EXPECT_EQ(table.editorFont.format.height, CharacterFormat::kLargestHeight);
+    EXPECT_LT(table.editorFont.font.height, -1000);   // a character height in pixels, negative by convention
+}
+
 TEST(SyntaxColorsFileTest, FailedWriteIsReportedAndKeepsTheOldFile)
 {
     ScratchDir dir;

@@ -56,8 +56,8 @@ TEST(TextConversions, FirstBreakDecidesTheLineEndFormat)
         {"a\r\nb\nc", LineEndFormat::Windows},
         {"a\nb\r\n", LineEndFormat::Unix},
         {"a\rb\r\n", LineEndFormat::Macintosh},
-        {"abc", LineEndFormat::Windows},
-        {"", LineEndFormat::Windows},
+        {"abc", LineEndFormat::Unix},   // no break at all: the platform's format
+        {"", LineEndFormat::Unix},
         {"a\r", LineEndFormat::Macintosh},
     };
     for (const auto &c : cases)

@@ -27,6 +27,24 @@ private:
 
 QByteArray readBytes(const QString &path);
 
+// A folder in which no new file can be made while this lives, though the files already in it stay writable: read
+// and execute permissions only, and for the superuser, whom permissions do not stop, the immutable attribute.
+class UnwritableFolder
+{
+public:
+    explicit UnwritableFolder(const QString &path);
+    ~UnwritableFolder();
+    UnwritableFolder(const UnwritableFolder &) = delete;
+    UnwritableFolder &operator=(const UnwritableFolder &) = delete;
+
+    // False when the folder still takes new files (neither way was allowed here).
+    bool holds() const;
+
+private:
+    QString m_path;
+    bool m_immutable = false;
+};
+
 // Output lines as the panel would receive them, from any thread.
 class RecordingOutput final : public OutputSink
 {
