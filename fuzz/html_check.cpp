@@ -2,19 +2,9 @@
 // resolve into, so only the page's own bytes are read.
 #include "html/HtmlChecker.h"
 #include "html/HtmlTagTable.h"
-#include "platform/OutputSink.h"
+#include "DiscardOutput.h"
 
 #include <cstdint>
-
-namespace {
-
-class DiscardOutput final : public tovan::OutputSink
-{
-public:
-    void output(const QString &, tovan::OutputKind) override {}
-};
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

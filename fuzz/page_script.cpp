@@ -3,19 +3,9 @@
 #include "html/ClassicScriptReader.h"
 #include "html/PageModel.h"
 #include "html/ReportWriter.h"
-#include "platform/OutputSink.h"
+#include "DiscardOutput.h"
 
 #include <cstdint>
-
-namespace {
-
-class DiscardOutput final : public tovan::OutputSink
-{
-public:
-    void output(const QString &, tovan::OutputKind) override {}
-};
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

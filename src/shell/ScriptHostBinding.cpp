@@ -28,7 +28,7 @@ ScriptHostBinding::ScriptHostBinding(Parts parts)
     CXApplication::registerClasses(environment);
     environment.setSharedObject(SharedItem::Application,
                                 std::make_shared<CXApplication>(environment, parts.files.documents().types(),
-                                                                &parts.mapFiles));
+                                                                &parts.mapFiles, parts.commands));
     environment.setHostFactory([&environment, this, &mapFiles = parts.mapFiles](CXScript &owner) {
         return std::make_shared<CXHost>(
             owner, HostContext{environment, m_globals, &mapFiles, m_indexFiles.get(), m_services.get(), m_dialogs.get(),
