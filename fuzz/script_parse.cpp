@@ -1,22 +1,12 @@
 // Parses arbitrary bytes as a `.script` file. The file lies in the Tools folder under the name "fuzz.script", so
 // inputs that include themselves exercise the include path and its cycle check as well.
-#include "platform/OutputSink.h"
+#include "DiscardOutput.h"
 #include "scripting/ParseScript.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdint>
 #include <cstdlib>
-
-namespace {
-
-class DiscardOutput final : public tovan::OutputSink
-{
-public:
-    void output(const QString &, tovan::OutputKind) override {}
-};
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

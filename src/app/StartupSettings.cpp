@@ -70,6 +70,17 @@ const Key plainKeys[] = {
     {"Locale", "Value", 0, "", &StartupSettings::locale, AtExit::NotWritten},
     {"ApplicationDirectories", "HTMLBrowser", 0, "", &StartupSettings::htmlBrowser, AtExit::Written},
     {"Scripts", "SynchronousTimeLimit", 10, noText, &StartupSettings::synchronousScriptSeconds, AtExit::NotWritten},
+    {"HtmlSyntaxCheck", "FunctionCalls", 1, noText, &StartupSettings::htmlCheckFunctionCalls, AtExit::Written},
+    {"HtmlSyntaxCheck", "ExplicitVariableCreation", 0, noText, &StartupSettings::htmlCheckExplicitVariableCreation,
+     AtExit::Written},
+    {"HtmlSyntaxCheck", "ImplicitVariableCreation", 1, noText, &StartupSettings::htmlCheckImplicitVariableCreation,
+     AtExit::Written},
+    {"HtmlSyntaxCheck", "VariableRedefinition", 1, noText, &StartupSettings::htmlCheckVariableRedefinition,
+     AtExit::Written},
+    {"HtmlSyntaxCheck", "PropertyCreation", 1, noText, &StartupSettings::htmlCheckPropertyCreation, AtExit::Written},
+    {"HtmlSyntaxCheck", "ObjectModel", 0, noText, &StartupSettings::htmlCheckObjectModel, AtExit::Written},
+    {"HtmlSyntaxCheck", "ClassicScriptsOnly", 0, noText, &StartupSettings::htmlCheckClassicScriptsOnly,
+     AtExit::Written},
 };
 
 const QString customColorsSection = QStringLiteral("CustomColors");

@@ -56,6 +56,16 @@ public:
     // How long a script may keep the user-interface thread from its events before it is stopped; 0: no limit.
     int synchronousScriptSeconds = 10;
 
+    // HtmlSyntaxCheck: the boxes of the checker's Configure dialog. Only the object-model listing and the choice
+    // of the classic script reader alone change a check; the others are kept for the dialog.
+    bool htmlCheckFunctionCalls = true;
+    bool htmlCheckExplicitVariableCreation = false;
+    bool htmlCheckImplicitVariableCreation = true;
+    bool htmlCheckVariableRedefinition = true;
+    bool htmlCheckPropertyCreation = true;
+    bool htmlCheckObjectModel = false;
+    bool htmlCheckClassicScriptsOnly = false;
+
     // Reads every start-up key in the profile's order and applies the rules that keep values usable; from then on
     // the settings count as loaded.
     void load(const Profile &profile, Preferences &preferences);

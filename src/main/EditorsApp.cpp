@@ -36,7 +36,10 @@
 #include "shell/PreferencesCommand.h"
 #include "shell/PrintCommands.h"
 #include "shell/SearchCommands.h"
+#include "html/HtmlTagTable.h"
 #include "shell/BrowserCommand.h"
+#include "shell/CommandRouter.h"
+#include "shell/HtmlCheckCommands.h"
 #include "shell/ToolsMenu.h"
 #include "shell/MessageBoxPrompt.h"
 #include "shell/OutputContextHelp.h"
@@ -262,7 +265,9 @@ bool CEditorsApp::loadDirectoriesAndSettings()
 
 void CEditorsApp::readBrowserAndCheckerOptions()
 {
-    // Filled in by the tool commands and the HTML checker.
+    // The checker's switches are start-up settings; its tag list is the one colouring reads too.
+    m_htmlTags = std::make_unique<html::HtmlTagTable>(
+        html::HtmlTagTable::load(m_directories.tools() + QStringLiteral("/Data/Keywords/html/html tags.data")));
 }
 
 void CEditorsApp::loadSyntaxColors()
@@ -321,10 +326,11 @@ void CEditorsApp::createMainWindow()
     m_mainFrame->setCloseGuard([this] { return runExitSequence(); });
     createEditorMenus();
     // Every script's Host reaches the editors, dialogs and shared files from here on.
+    m_commandRouter = std::make_unique<CommandRouter>(*m_documents);
     m_scriptHost = std::make_unique<ScriptHostBinding>(ScriptHostBinding::Parts{
         *m_scriptEnvironment, *m_fileCommands, *m_mapFiles, m_directories.data(), *m_prompt,
         [this] { return static_cast<QWidget *>(m_mainFrame.get()); },
-        [this] { m_preferencesCommand->readMap(); }});
+        [this] { m_preferencesCommand->readMap(); }, m_commandRouter.get()});
     m_scriptHost->globals().set(QStringLiteral("FindParameters"),
                                 ScriptValue(ScriptObjectPtr(std::make_shared<CXFindParameters>(*m_findParameters))));
     // The keys of script commands: the main window's, and each editor window's document type's.
@@ -340,6 +346,14 @@ void CEditorsApp::createMainWindow()
                          [this] { return static_cast<QWidget *>(m_mainFrame.get()); }},
                         m_mainFrame.get()))
         ->addTo(m_mainFrame->topLevelMenu(QStringLiteral("&Tools")));
+    // Check Syntax, Compile (F6) and Configure for pages and scripts.
+    auto *htmlCheck = new HtmlCheckCommands(
+        *m_fileCommands, m_settings, *m_htmlTags,
+        {*m_output, dynamic_cast<ScriptedPrompt *>(m_prompt.get()),
+         [this] { return static_cast<QWidget *>(m_mainFrame.get()); }},
+        m_mainFrame.get());
+    htmlCheck->addTo(m_mainFrame->topLevelMenu(QStringLiteral("&Tools")));
+    htmlCheck->registerWith(*m_commandRouter);
     // The tool scripts of the Tools folder, and last Stop and the trace switch.
     (new ToolsMenu(*m_scriptEnvironment, m_mainFrame.get()))->addTo(m_mainFrame->topLevelMenu(QStringLiteral("&Tools")));
 }

@@ -23,6 +23,7 @@ class EditCommands;
 class FileChooser;
 class AuxInfoStore;
 class BackupStore;
+class CommandRouter;
 class DocumentManager;
 class DocumentTypeRegistry;
 class FileCommands;
@@ -43,6 +44,9 @@ class ScriptEnvironment;
 class ScriptHostBinding;
 class TerminationSignals;
 class UiThreadCall;
+namespace html {
+class HtmlTagTable;
+}
 
 // The application object: fixes the directory layout, reads the settings, wires every part of the IDE once at
 // start-up (InitInstance) and takes it down again at exit (the main window's close, then ExitInstance).
@@ -152,6 +156,10 @@ private:
     OutputSink *m_output = &m_stderr;
     std::unique_ptr<Prompt> m_prompt;
     bool m_echo = false;
+    // The HTML checker's tags, read once; before the main window, whose commands use them.
+    std::unique_ptr<html::HtmlTagTable> m_htmlTags;
+    // Commands by number for Application.sendCommand; outlives the script environment like the Host binding.
+    std::unique_ptr<CommandRouter> m_commandRouter;
     // Outlives the script environment, whose Host objects use it.
     std::unique_ptr<ScriptHostBinding> m_scriptHost;
     // Declared after the output and prompt it uses, so that it goes (and its workers end) before them.

@@ -3,7 +3,9 @@
 #include "app/DocumentTypeRegistry.h"
 #include "app/MapFileService.h"
 #include "objects/Command.h"
+#include "objects/CommandSender.h"
 #include "objects/DocumentTemplate.h"
+#include "objects/Editor.h"
 #include "objects/Host.h"
 #include "objects/List.h"
 #include "platform/OutputSink.h"
@@ -19,8 +21,9 @@ const QString registerAcceleratorCall = QStringLiteral("Application.registerAcce
 
 } // namespace
 
-CXApplication::CXApplication(ScriptEnvironment &environment, DocumentTypeRegistry &types, MapFileService *mapFiles)
-    : m_environment(environment), m_types(types), m_mapFiles(mapFiles)
+CXApplication::CXApplication(ScriptEnvironment &environment, DocumentTypeRegistry &types, MapFileService *mapFiles,
+                             CommandSender *commands)
+    : m_environment(environment), m_types(types), m_mapFiles(mapFiles), m_commands(commands)
 {
 }
 
@@ -88,6 +91,14 @@ void CXApplication::updateAccelerators(const QString &fileType)
     m_types.markAcceleratorsDirty(fileType);
 }
 
+void CXApplication::sendCommand(const ScriptValue &window, int commandId)
+{
+    if (!m_commands)
+        return;
+    const auto editor = std::dynamic_pointer_cast<CXEditor>(window.object());
+    m_commands->sendCommand(editor ? editor->handle()->document() : nullptr, commandId);
+}
+
 ScriptResult<std::shared_ptr<CXDocumentTemplate>> CXApplication::createDocumentType(
     const QString &documentTypeName, const QString &defaultName, const QString &filterDescription,
     const QString &filter, const QString &baseType, const QString &keywordFolderName)
@@ -147,6 +158,7 @@ const ScriptClass &CXApplication::scriptClass()
         member("registerAccelerator", &A::registerAccelerator, RequiredString{}, RequiredString{},
                OptionalString{QStringLiteral(".main")}, OptionalBool{false}),
         member("updateAccelerators", &A::updateAccelerators, OptionalString{}),
+        member("sendCommand", &A::sendCommand, Value{}, RequiredInt{}),
         member("createDocumentType", &A::createDocumentType, RequiredString{}, RequiredString{}, RequiredString{},
                RequiredString{}, OptionalString{}, OptionalString{}),
         member("getDocumentTemplate", &A::getDocumentTemplate, RequiredString{}),

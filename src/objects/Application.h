@@ -9,6 +9,7 @@
 namespace tovan {
 
 class CEditorMultiDocTemplate;
+class CommandSender;
 class CXDocumentTemplate;
 class CXList;
 class DocumentTypeRegistry;
@@ -24,8 +25,9 @@ class CXApplication final : public ScriptObject
 {
 public:
     // `mapFiles` gives ActiveFileTypes.map, which switches script-defined types on and off; without it every such
-    // type is made.
-    CXApplication(ScriptEnvironment &environment, DocumentTypeRegistry &types, MapFileService *mapFiles = nullptr);
+    // type is made. `commands` runs sendCommand; without it that member does nothing.
+    CXApplication(ScriptEnvironment &environment, DocumentTypeRegistry &types, MapFileService *mapFiles = nullptr,
+                  CommandSender *commands = nullptr);
 
     QString typeName() const override { return QStringLiteral("Application"); }
     static const ScriptClass &scriptClass();
@@ -42,6 +44,8 @@ public:
     ScriptResult<bool> registerAccelerator(const QString &keyText, const QString &handlerPath,
                                            const QString &documentType, bool async);
     void updateAccelerators(const QString &fileType);
+    // To the window of `window` when it is an Editor that still has one, else to the main window.
+    void sendCommand(const ScriptValue &window, int commandId);
 
     // A bad filter or name is the script error. The object stands for the filter as given, so a type switched off
     // in ActiveFileTypes.map gives an object that finds no type.
@@ -61,6 +65,7 @@ private:
     ScriptEnvironment &m_environment;
     DocumentTypeRegistry &m_types;
     MapFileService *m_mapFiles;
+    CommandSender *m_commands;
 };
 
 } // namespace tovan

@@ -29,7 +29,7 @@ ScriptHostBinding::ScriptHostBinding(Parts parts)
     CXApplication::registerClasses(environment);
     environment.setSharedObject(SharedItem::Application,
                                 std::make_shared<CXApplication>(environment, parts.files.documents().types(),
-                                                                &parts.mapFiles));
+                                                                &parts.mapFiles, parts.commands));
     CXJavaUtilities::registerClasses(environment);
     environment.setSharedObject(
         SharedItem::Java,

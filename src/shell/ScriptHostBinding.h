@@ -9,6 +9,7 @@ class QWidget;
 
 namespace tovan {
 
+class CommandSender;
 class DocumentManager;
 class FileCommands;
 class MapFileService;
@@ -35,6 +36,7 @@ public:
         Prompt &prompt;                        // a scripted prompt answers the dialogs too
         std::function<QWidget *()> dialogParent;
         std::function<void()> updatePreferences;
+        CommandSender *commands = nullptr;     // Application.sendCommand
     };
 
     explicit ScriptHostBinding(Parts parts);

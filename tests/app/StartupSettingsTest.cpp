@@ -139,7 +139,10 @@ TEST(StartupSettings, SaveWritesExactlyTheKeysKeptAcrossSessions)
         "Preferences/AlwaysAutoScrollOutput", "Preferences/SmartKeys", "Preferences/ReloadWorkspace",
         "Preferences/ReloadWorkspacePath", "Preferences/ShowProjectPanel", "Preferences/ShowOutputPanel",
         "Conversions/OpenConversion", "Conversions/SaveConversion", "Preferences/CurrentUserDirectoryPath",
-        "Preferences/WorkingDirectoryPath", "ApplicationDirectories/HTMLBrowser"};
+        "Preferences/WorkingDirectoryPath", "ApplicationDirectories/HTMLBrowser", "HtmlSyntaxCheck/FunctionCalls",
+        "HtmlSyntaxCheck/ExplicitVariableCreation", "HtmlSyntaxCheck/ImplicitVariableCreation",
+        "HtmlSyntaxCheck/VariableRedefinition", "HtmlSyntaxCheck/PropertyCreation", "HtmlSyntaxCheck/ObjectModel",
+        "HtmlSyntaxCheck/ClassicScriptsOnly"};
     for (int i = 0; i < 16; ++i)
         expected << QStringLiteral("CustomColors/%1").arg(i);
     EXPECT_EQ(keysIn(dir.file("saved.ini")), expected);
