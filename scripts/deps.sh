@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool
   openjdk-17-jdk-headless
   clang libclang-rt-14-dev
+  librsvg2-bin dpkg-dev lintian desktop-file-utils man-db scrot
 )
 if [[ "${1:-}" == "bench" ]]; then
   packages+=(openjdk-17-source ripgrep unzip)
