@@ -106,32 +106,34 @@ TEST(Install, InstalledProgramRunsShippedToolsAndTheUsersCopiesInstead)
     Installed installed;
     const QStringList treeBefore = treeListing(installed.tree());
     ASSERT_TRUE(treeBefore.contains("Tools/Java/Javap.script"));
-    TovanProcess tovan;
-    tovan.useInstalledProgram(installed.program());
+    TovanProcess shippedRun;
+    shippedRun.useInstalledProgram(installed.program());
+    shippedRun.start({"-exec", "Java/Javap.script"});
+    ASSERT_TRUE(shippedRun.waitUntilReady()) << shippedRun.standardError().toStdString();
+    EXPECT_TRUE(shippedRun.standardOutput().contains("Error: no editor is active: open a .java file first"))
+        << shippedRun.standardOutput().toStdString();
+    const QString userFolder = shippedRun.scratchPath("data/tovan");
+    EXPECT_TRUE(shippedRun.standardOutput().contains("Notice: made your own folders in \"" + userFolder + "\""));
+    exitNormally(shippedRun);
+    EXPECT_TRUE(QFileInfo(userFolder + "/Data").isDir());
 
-    tovan.start({"-exec", "Java/Javap"});
-    ASSERT_TRUE(tovan.waitUntilReady()) << tovan.standardError().toStdString();
-    EXPECT_TRUE(tovan.standardOutput().contains("Error: no editor is active: open a .java file first"))
-        << tovan.standardOutput().toStdString();
-    const QString userFolder = tovan.scratchPath("data/tovan");
-    EXPECT_TRUE(tovan.standardOutput().contains("Notice: made your own folders in \"" + userFolder + "\""));
-    exitNormally(tovan);
-
-    const QString copy = tovan.scratchPath("data/tovan/Tools/Java/Javap.script");
+    // Another user, with a copy of their own that writes something else.
+    TovanProcess personalRun;
+    personalRun.useInstalledProgram(installed.program());
+    const QString copy = personalRun.scratchPath("data/tovan/Tools/Java/Javap.script");
     ASSERT_TRUE(QFileInfo(copy).dir().mkpath("."));
     QFile file(copy);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("!!script\nfunction DoCommand() { Alert('the personal Javap ran'); }\n!!/script\n");
     file.close();
-
-    tovan.start({"-exec", "Java/Javap"});
-    ASSERT_TRUE(tovan.waitUntilReady()) << tovan.standardError().toStdString();
-    EXPECT_EQ(tovan.prompts(), QStringList{"the personal Javap ran"});
-    exitNormally(tovan);
+    personalRun.start({"-exec", "Java/Javap.script"});
+    ASSERT_TRUE(personalRun.waitUntilReady()) << personalRun.standardError().toStdString();
+    EXPECT_EQ(personalRun.prompts(), QStringList{"the personal Javap ran"});
+    EXPECT_FALSE(personalRun.standardOutput().contains("Error: no editor is active"));
+    exitNormally(personalRun);
 
     EXPECT_EQ(readBytes(installed.tree("Tools/Java/Javap.script")), readBytes(sourcePath("dist/Tools/Java/Javap.script")));
     EXPECT_EQ(treeListing(installed.tree()), treeBefore);
-    EXPECT_TRUE(QFileInfo(userFolder + "/Data").isDir());
 }
 
 // A damaged installation without its Tools folder starts, says which folder it expected and keeps the user's own.
