@@ -1,5 +1,7 @@
 # Tovan: `make run` builds and starts the IDE, `make test` builds and runs every suite.
+# `make install` installs below PREFIX (and DESTDIR), `make deb` builds the Debian package in $(BUILD)/deb/.
 BUILD       ?= build
+PREFIX      ?= /usr/local
 BENCH_BUILD ?= build-bench
 FUZZ_BUILD  ?= build-fuzz
 FUZZ_SECONDS ?= 60
@@ -9,7 +11,7 @@ JOBS        ?= $(shell nproc)
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := true
 
-.PHONY: deps configure build run test bench fuzz-build fuzz fuzz-replay clean
+.PHONY: deps configure build run test bench fuzz-build fuzz fuzz-replay clean install deb screenshot
 
 deps:
 	@bash scripts/deps.sh
@@ -30,6 +32,16 @@ run: build
 
 test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 300
+
+install: build
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix $(PREFIX)
+
+deb: build
+	@bash scripts/deb.sh $(BUILD) $(BUILD)/deb
+
+# Takes docs/screenshot.png again from the built program.
+screenshot: build
+	@bash scripts/screenshot.sh $(BUILD)
 
 bench:
 	@bash scripts/deps.sh bench

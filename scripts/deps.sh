@@ -13,6 +13,7 @@ packages=(
   openjdk-17-jdk-headless openjdk-17-source unzip
   python3-dev libperl-dev
   clang libclang-rt-14-dev
+  librsvg2-bin dpkg-dev lintian desktop-file-utils man-db scrot
 )
 if [[ "${1:-}" == "bench" ]]; then
   packages+=(ripgrep)

@@ -1,12 +1,11 @@
 #include "Directories.h"
 
 #include "app/Profile.h"
+#include "platform/OutputSink.h"
 #include "platform/Prompt.h"
 
 #include <QDir>
 #include <QFileInfo>
-
-#include <unistd.h>
 
 namespace tovan {
 
@@ -19,19 +18,16 @@ bool isSeparator(QChar c)
     return c == u'/' || c == u'\\';
 }
 
-bool isWritableFolder(const QString &path)
+// The preferred folder, unless the installation tree it lies in is shared or cannot be written (judged by its
+// nearest existing folder); then the per-user fallback.
+QString usableFolder(const QString &preferred, const QString &fallback, Directories::Tree tree)
 {
-    return QFileInfo(path).isDir() && ::access(QFile::encodeName(path).constData(), W_OK) == 0;
-}
-
-// The preferred folder, unless the installation tree it lies in cannot be written (judged by its nearest existing
-// folder); then the per-user fallback.
-QString usableFolder(const QString &preferred, const QString &fallback)
-{
+    if (tree == Directories::Tree::Shared)
+        return fallback;
     QFileInfo existing(preferred);
     while (!existing.exists() && !existing.isRoot())
         existing.setFile(existing.path());
-    return isWritableFolder(existing.filePath()) ? preferred : fallback;
+    return ToolsFolders::isWritableFolder(existing.filePath()) ? preferred : fallback;
 }
 
 // Creates one missing level, as the configuration names it; returns whether the directory now exists.
@@ -50,22 +46,46 @@ QString invalidPathMessage(const QString &name, const QString &path, bool fatal)
 
 } // namespace
 
-Directories::Directories(QString root, QString userDataFolder)
+Directories::Directories(QString root, QString userDataFolder, Tree tree)
     : m_root(std::move(root))
+    , m_tree(tree)
+    , m_userDataFolder(std::move(userDataFolder))
+    , m_personalTools(m_userDataFolder + QStringLiteral("/Tools"))
     , m_tools(m_root + QStringLiteral("/Tools"))
     , m_documents(m_root + QStringLiteral("/Documents"))
     , m_library(m_root + QStringLiteral("/Library"))
     , m_layout(m_root + QStringLiteral("/Layout"))
-    , m_data(usableFolder(m_root + QStringLiteral("/Ide/Data"), userDataFolder + QStringLiteral("/Data")))
-    , m_myProjects(usableFolder(m_root + QStringLiteral("/MyProjects"), userDataFolder + QStringLiteral("/MyProjects")))
+    , m_data(usableFolder(m_root + QStringLiteral("/Ide/Data"), m_userDataFolder + QStringLiteral("/Data"), tree))
+    , m_myProjects(
+          usableFolder(m_root + QStringLiteral("/MyProjects"), m_userDataFolder + QStringLiteral("/MyProjects"), tree))
 {
-    for (const QString *folder : {&m_tools, &m_documents, &m_library})
-        ensureDirectory(*folder);
+    if (m_tree == Tree::Private)
+        for (const QString *folder : {&m_tools, &m_documents, &m_library})
+            ensureDirectory(*folder);
     // The per-user fallback may need its parents; the default below the root is one level, like the others.
     if (m_data.startsWith(m_root + u'/'))
         ensureDirectory(m_data);
     else
-        QDir().mkpath(m_data);
+        makeUserFolder(m_data);
+    makeUserFolder(m_personalTools);
+}
+
+QString Directories::installedRoot(const QString &executableFolder, Tree &tree)
+{
+    const QDir beside(executableFolder);
+    const bool ownTree = beside.exists(QStringLiteral("Ide"));
+    tree = ownTree ? Tree::Private : Tree::Shared;
+    return ownTree ? beside.absolutePath() : QDir::cleanPath(beside.absoluteFilePath(QStringLiteral("../share/tovan")));
+}
+
+void Directories::makeUserFolder(const QString &path)
+{
+    // A folder that is there (also through a symbolic link) is the user's and stays as it is; a link that leads
+    // nowhere is left alone too, and the folder is simply missing.
+    if (QFileInfo(path).isDir() || QFileInfo(path).isSymLink())
+        return;
+    if (QDir().mkpath(path))
+        m_madeUserFolders.append(path);
 }
 
 QString Directories::masterIniPath() const
@@ -80,6 +100,11 @@ QString Directories::helpFilePath() const
 
 bool Directories::configure(const Profile &userProfile, Prompt &prompt, OutputSink &output)
 {
+    if (!m_madeUserFolders.isEmpty())
+        output.output(QStringLiteral("Notice: made your own folders in \"%1\": %2\r\n")
+                          .arg(m_userDataFolder, m_madeUserFolders.join(QStringLiteral(", "))),
+                      OutputKind::Text);
+    m_madeUserFolders.clear();
     if (!QFileInfo::exists(masterIniPath()))
         return readFrom(userProfile, prompt);
     Profile masterIni(masterIniPath());
@@ -94,11 +119,8 @@ bool Directories::readFrom(const Profile &source, Prompt &prompt)
     };
     const auto checked = [&](const QString &value) { return resolve(stripTrailingSeparator(mapUncPrefix(value))); };
 
-    m_tools = checked(configured("ToolsPath", m_tools));
-    if (!ensureDirectory(m_tools)) {
-        prompt.tell(invalidPathMessage(QStringLiteral("Tools"), m_tools, true));
+    if (!checkTools(checked(configured("ToolsPath", m_tools)), prompt))
         return false;
-    }
     struct OptionalFolder {
         const char *key;
         QString *folder;
@@ -109,17 +131,40 @@ bool Directories::readFrom(const Profile &source, Prompt &prompt)
                                         OptionalFolder{"LibraryPath", &m_library, "Library"}}) {
         const QString value = configured(entry.key, *entry.folder);
         *entry.folder = value.isEmpty() ? value : checked(value);
-        if (!value.isEmpty() && !ensureDirectory(*entry.folder))
+        if (!value.isEmpty() && !ensureFolder(*entry.folder))
             prompt.tell(invalidPathMessage(QLatin1StringView(entry.name), *entry.folder, false));
     }
     // Layout documents are looked for only when one is opened; the path is taken as it stands.
     m_layout = resolve(configured("LayoutPath", m_layout));
     m_data = checked(configured("DataPath", m_data));
-    if (!ensureDirectory(m_data)) {
+    if (!ensureFolder(m_data)) {
         prompt.tell(invalidPathMessage(QStringLiteral("Data"), m_data, true));
         return false;
     }
     return true;
+}
+
+bool Directories::ensureFolder(const QString &path) const
+{
+    // A shared tree is only read: what is missing there is a damaged installation, not something to mend.
+    if (m_tree == Tree::Shared && path.startsWith(m_root + u'/'))
+        return QFileInfo(path).isDir();
+    return ensureDirectory(path);
+}
+
+bool Directories::checkTools(const QString &configuredPath, Prompt &prompt)
+{
+    m_tools = configuredPath;
+    if (ensureFolder(m_tools))
+        return true;
+    // The user's own scripts still run without the shipped ones.
+    if (m_tree == Tree::Shared && m_tools.startsWith(m_root + u'/') && QFileInfo(m_personalTools).isDir()) {
+        prompt.tell(invalidPathMessage(QStringLiteral("Tools"), m_tools, false)
+                    + QStringLiteral(" - only your own scripts in \"%1\" are available").arg(m_personalTools));
+        return true;
+    }
+    prompt.tell(invalidPathMessage(QStringLiteral("Tools"), m_tools, true));
+    return false;
 }
 
 QString Directories::resolve(const QString &configured) const

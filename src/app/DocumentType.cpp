@@ -12,21 +12,16 @@ QString scriptPathToPosix(const QString &path)
     return posix;
 }
 
-CEditorMultiDocTemplate::CEditorMultiDocTemplate(DocumentTypeDescription description, const QString &toolsPath,
+CEditorMultiDocTemplate::CEditorMultiDocTemplate(DocumentTypeDescription description, const ToolsFolders &tools,
                                                  Role role)
     : m_description(std::move(description))
     , m_role(role)
-    , m_handlerFolder(handlerFolderFor(toolsPath, m_description.newFileName))
+    , m_handlerFolder(tools.placeForFolder(QStringLiteral("EventHandlers/") + m_description.newFileName))
     , m_commands(typeCommandNumbers, QStringLiteral("the file type \"%1\"").arg(m_description.newFileName))
 {
     m_description.creationScript = scriptPathToPosix(m_description.creationScript);
     if (!m_description.creationScript.isEmpty())
-        m_creationScriptPath = QDir::cleanPath(toolsPath + QLatin1Char('/') + m_description.creationScript);
-}
-
-QString CEditorMultiDocTemplate::handlerFolderFor(const QString &toolsPath, const QString &newFileName)
-{
-    return toolsPath + QStringLiteral("/EventHandlers/") + newFileName;
+        m_creationScriptPath = tools.locate(m_description.creationScript);
 }
 
 bool CEditorMultiDocTemplate::hasExtension(const QString &extension) const

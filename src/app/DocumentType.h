@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/CommandTable.h"
+#include "app/ToolsFolders.h"
 
 #include <QHash>
 #include <QString>
@@ -35,7 +36,7 @@ class CEditorMultiDocTemplate
 public:
     enum class Role { DocumentType, ChooserItem };
 
-    CEditorMultiDocTemplate(DocumentTypeDescription description, const QString &toolsPath,
+    CEditorMultiDocTemplate(DocumentTypeDescription description, const ToolsFolders &tools,
                             Role role = Role::DocumentType);
     virtual ~CEditorMultiDocTemplate() = default;
     CEditorMultiDocTemplate(const CEditorMultiDocTemplate &) = delete;
@@ -55,9 +56,9 @@ public:
     // The script-visible `type`: the extension without its ".".
     QString scriptType() const { return m_description.filterExtension.mid(1); }
 
-    // The per-type event scripts live here: the Tools folder's EventHandlers and the new-file name.
+    // The per-type event scripts live here: the Tools folder's EventHandlers and the new-file name (the user's own
+    // folder when it has it, or when the shipped tree cannot take a new one).
     const QString &handlerFolder() const { return m_handlerFolder; }
-    static QString handlerFolderFor(const QString &toolsPath, const QString &newFileName);
     // The absolute path of the File New creation script; empty when the type has none.
     const QString &creationScriptPath() const { return m_creationScriptPath; }
 

@@ -65,8 +65,8 @@ QString FileFilter::dialogText() const
     return name.endsWith(bracketed) ? name : name + QLatin1Char(' ') + bracketed;
 }
 
-DocumentTypeRegistry::DocumentTypeRegistry(QString toolsPath, OutputSink &output)
-    : m_toolsPath(std::move(toolsPath)), m_output(output)
+DocumentTypeRegistry::DocumentTypeRegistry(ToolsFolders tools, OutputSink &output)
+    : m_tools(std::move(tools)), m_output(output)
 {
 }
 
@@ -75,18 +75,18 @@ DocumentTypeRegistry::~DocumentTypeRegistry() = default;
 void DocumentTypeRegistry::registerStandardTypes(MapFile *activeTypes)
 {
     add(std::make_unique<CEditorMultiDocTemplate>(
-        builtIn(209, "Text", "Text Files (*.txt)", ".txt", "CSourceDoc", "CTextEdit", true, "text"), m_toolsPath));
+        builtIn(209, "Text", "Text Files (*.txt)", ".txt", "CSourceDoc", "CTextEdit", true, "text"), m_tools));
     add(std::make_unique<CEditorMultiDocTemplate>(
-        builtIn(13, "Info", "Info Files (*.info)", ".info", "CSourceDoc", "CTextEdit", true, "info"), m_toolsPath));
+        builtIn(13, "Info", "Info Files (*.info)", ".info", "CSourceDoc", "CTextEdit", true, "info"), m_tools));
     add(std::make_unique<CEditorMultiDocTemplate>(
         builtIn(207, "Java", "Java Source Files (*.java)", ".java", "CSourceDoc", "CJavaSourceEdit", false, "java"),
-        m_toolsPath));
+        m_tools));
     add(std::make_unique<COutputMultiDocTemplate>(
         builtIn(211, "Output", "Output files (*.output)", ".output", "COutputDoc", "COutputEdit", true, "output"),
-        m_toolsPath));
+        m_tools));
     add(std::make_unique<CEditorMultiDocTemplate>(
         builtIn(210, "Script", "Script files (*.script)", ".script", "CScriptDoc", "CScriptEdit", true, "script"),
-        m_toolsPath));
+        m_tools));
     const ScriptDefinedType languages[] = {
         {QStringLiteral("HTML file"), QStringLiteral("HTML"), QStringLiteral("HTML Files (*.html)"),
          QStringLiteral(".html"), QStringLiteral("html"), QStringLiteral("html")},
@@ -202,7 +202,7 @@ ScriptResult<CEditorMultiDocTemplate *> DocumentTypeRegistry::createDocumentType
     description.keywordFolder
         = definition.keywordFolderName.isEmpty() ? definition.documentTypeName : definition.keywordFolderName;
     description.baseType = definition.baseType;
-    return &add(std::make_unique<CEditorMultiDocTemplate>(std::move(description), m_toolsPath));
+    return &add(std::make_unique<CEditorMultiDocTemplate>(std::move(description), m_tools));
 }
 
 ScriptResult<CEditorMultiDocTemplate *> DocumentTypeRegistry::addChooserItem(const QString &itemName,
@@ -216,7 +216,7 @@ ScriptResult<CEditorMultiDocTemplate *> DocumentTypeRegistry::addChooserItem(con
     description.documentClass = sourceDoc;
     description.editorClass = genericEdit;
     description.creationScript = scriptPath;
-    return &add(std::make_unique<CEditorMultiDocTemplate>(std::move(description), m_toolsPath,
+    return &add(std::make_unique<CEditorMultiDocTemplate>(std::move(description), m_tools,
                                                           CEditorMultiDocTemplate::Role::ChooserItem));
 }
 

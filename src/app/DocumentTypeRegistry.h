@@ -43,8 +43,8 @@ enum class FileDialogKind { Open, Save };
 class DocumentTypeRegistry
 {
 public:
-    // Handler folders and creation scripts are taken below the configured Tools folder.
-    DocumentTypeRegistry(QString toolsPath, OutputSink &output);
+    // Handler folders and creation scripts are taken below the configured Tools folders.
+    DocumentTypeRegistry(ToolsFolders tools, OutputSink &output);
     ~DocumentTypeRegistry();
 
     // The built-in types in their order (text, info, Java, output, script), then the HTML, JavaScript and VRML
@@ -117,7 +117,7 @@ private:
     QString editorClassFor(const QString &baseType) const;
     void makeHandlerFolder(const CEditorMultiDocTemplate &type);
 
-    QString m_toolsPath;
+    ToolsFolders m_tools;
     OutputSink &m_output;
     std::vector<std::unique_ptr<CEditorMultiDocTemplate>> m_types;
     std::vector<std::unique_ptr<CEditorMultiDocTemplate>> m_chooserItems;

@@ -67,12 +67,15 @@ namespace {
 
 const QString productName = QStringLiteral("Tovan");
 
-// The installation root: the folder of the (resolved) executable, unless TOVAN_ROOT names another.
-QString installationRoot()
+// The installation root: the tree beside the (resolved) executable, unless TOVAN_ROOT names another.
+Directories installationDirectories(const QString &userDataFolder)
 {
     const QString configured = qEnvironmentVariable("TOVAN_ROOT");
-    const QString root = configured.isEmpty() ? QCoreApplication::applicationDirPath() : configured;
-    return QDir::cleanPath(QDir(root).absolutePath());
+    if (!configured.isEmpty())
+        return Directories(QDir::cleanPath(QDir(configured).absolutePath()), userDataFolder);
+    Directories::Tree tree = Directories::Tree::Private;
+    const QString root = Directories::installedRoot(QCoreApplication::applicationDirPath(), tree);
+    return Directories(root, userDataFolder, tree);
 }
 
 bool environmentFlag(const char *name)
@@ -116,7 +119,7 @@ QString commandLineScript(const ScriptHandlerCache &handlers, const QString &nam
 CEditorsApp::CEditorsApp(int &argc, char **argv)
     : QApplication(argc, argv)
     , m_userFolders(UserFolders::fromEnvironment())
-    , m_directories(installationRoot(), m_userFolders.data)
+    , m_directories(installationDirectories(m_userFolders.data))
     , m_termination(new TerminationSignals(this))
 {
     connect(m_termination, &TerminationSignals::terminationRequested, this, &CEditorsApp::closeOnTerminationSignal);
@@ -222,7 +225,7 @@ void CEditorsApp::createFindParameters()
     const auto announce = [this](const char *script) {
         return [this, script](const QString &value) {
             const QString path =
-                m_directories.tools() + QStringLiteral("/EventHandlers/Updates/") + QLatin1StringView(script);
+                m_scriptEnvironment->tools().locate(QStringLiteral("EventHandlers/Updates/") + QLatin1StringView(script));
             if (!QFileInfo(path).isFile())
                 return;
             const ScriptValue newValue(value);
@@ -242,7 +245,7 @@ bool CEditorsApp::loadDirectoriesAndSettings()
     m_profile.load(*m_output);
     if (!m_directories.configure(m_profile, *m_prompt, *m_output))
         return false;
-    m_scriptEnvironment->setToolsPath(m_directories.tools());
+    m_scriptEnvironment->setTools(m_directories.toolsFolders());
     m_settings.load(m_profile, m_preferences);
     m_scriptEnvironment->watchdog().setLimit(std::chrono::seconds(m_settings.synchronousScriptSeconds));
     // Without a folder of its own the search starts at home, never in the program's installation.
@@ -311,7 +314,7 @@ void CEditorsApp::createDocumentManager()
 {
     // The types and their handler folders follow the configured Tools folder; the document manager that makes
     // their windows comes with the main window.
-    m_documentTypes = std::make_unique<DocumentTypeRegistry>(m_directories.tools(), *m_output);
+    m_documentTypes = std::make_unique<DocumentTypeRegistry>(m_directories.toolsFolders(), *m_output);
     m_documentTypes->registerStandardTypes(m_mapFiles->activeFileTypesMap().get());
 }
 
@@ -381,6 +384,7 @@ void CEditorsApp::createEditorMenus()
     m_documents->setScripts(m_typeEvents.get());
     m_documents->readEditorShowState(m_profile);
     m_fileCommands = new FileCommands(*m_documents, *m_fileChooser, m_mainFrame.get());
+    m_fileCommands->setToolsFolders(m_directories.toolsFolders());
     m_statusPanes = new StatusPanes(*m_mainFrame, *m_documents);
     QMenu &fileMenu = m_mainFrame->topLevelMenu(QStringLiteral("&File"));
     m_fileCommands->addTo(fileMenu);
@@ -517,7 +521,7 @@ bool CEditorsApp::actOnCommandLine()
 
 bool CEditorsApp::runStartupScript(const QString &name)
 {
-    const QString path = m_directories.tools() + QStringLiteral("/EventHandlers/Startup/") + name;
+    const QString path = m_scriptEnvironment->tools().locate(QStringLiteral("EventHandlers/Startup/") + name);
     if (m_cleanupDone || !QFileInfo(path).isFile())
         return false;
     const ScriptValue emptyMessage{QString()};

@@ -64,7 +64,7 @@ ScriptResult<bool> CXApplication::registerAccelerator(const QString &keyText, co
         report(registerAcceleratorCall + QStringLiteral(" does not accept a wildcard filter parameter."));
         return false;
     }
-    const std::optional<QString> script = CXHost::scriptPathFor(handlerPath, m_environment.toolsPath());
+    const std::optional<QString> script = CXHost::scriptPathFor(handlerPath, m_environment.tools());
     if (!script) {
         report(QStringLiteral("Cannot open script \"%1\" in call to %2").arg(handlerPath, registerAcceleratorCall));
         return false;

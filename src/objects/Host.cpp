@@ -320,13 +320,13 @@ namespace {
 
 // The script file a name stands for: ".script" added when it has no extension, and below the Tools folder when it
 // is relative and not found as given. None when it does not name an existing ".script" file.
-std::optional<QString> resolveScript(const QString &name, const QString &toolsPath, QString &tried)
+std::optional<QString> resolveScript(const QString &name, const ToolsFolders &tools, QString &tried)
 {
     QString path = posix(name);
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".script");
     if (!QFileInfo::exists(path) && !QDir::isAbsolutePath(path))
-        path = toolsPath + u'/' + path;
+        path = tools.locate(path);
     tried = path;
     const QFileInfo info(path);
     if (!info.exists() || info.isDir() || info.suffix().compare(u"script", Qt::CaseInsensitive) != 0)
@@ -336,16 +336,16 @@ std::optional<QString> resolveScript(const QString &name, const QString &toolsPa
 
 } // namespace
 
-std::optional<QString> CXHost::scriptPathFor(const QString &name, const QString &toolsPath)
+std::optional<QString> CXHost::scriptPathFor(const QString &name, const ToolsFolders &tools)
 {
     QString tried;
-    return resolveScript(name, toolsPath, tried);
+    return resolveScript(name, tools, tried);
 }
 
 ScriptValue CXHost::newCommand(const QString &path, const QString &description, const QString &toolTip,
                                bool runAsync, const ScriptValue &cookie) const
 {
-    const std::optional<QString> script = scriptPathFor(path, environment().toolsPath());
+    const std::optional<QString> script = scriptPathFor(path, environment().tools());
     if (!script)
         return {};
     return ScriptValue(
@@ -362,7 +362,7 @@ ScriptResult<bool> CXHost::run(const QString &script, bool async)
     if (script.isEmpty())
         return false;
     QString tried;
-    const std::optional<QString> path = resolveScript(script, environment().toolsPath(), tried);
+    const std::optional<QString> path = resolveScript(script, environment().tools(), tried);
     if (!path)
         return objectError(QStringLiteral("Cannot open script \"") + tried + QStringLiteral("\" in call to Host.run()"));
     if (async)
@@ -377,7 +377,7 @@ ScriptValue CXHost::getScriptObject(const QString &path, bool warn)
     if (!liveOwner())
         return {};
     QString tried;
-    const std::optional<QString> resolved = resolveScript(path, environment().toolsPath(), tried);
+    const std::optional<QString> resolved = resolveScript(path, environment().tools(), tried);
     if (!resolved) {
         if (warn)
             environment().output().output(QStringLiteral("Cannot open script \"") + tried
@@ -498,11 +498,11 @@ ScriptValue CXHost::getOutput(const QString &outputPath, bool copy)
     if (!liveOwner())
         return {};
     OutputPanelControl *panel = m_context.outputPanel;
-    const QString toolsPath = environment().toolsPath();
+    const ToolsFolders &tools = environment().tools();
     const QString path = posix(outputPath);
     if (path.isEmpty())
         return ScriptValue(ScriptObjectPtr(std::make_shared<CXOutput>(environment().output(), panel, nullptr, copy,
-                                                                      toolsPath, environment().handlers())));
+                                                                      tools, environment().handlers())));
     std::shared_ptr<EditorHandle> editor;
     if (m_context.services && QFileInfo(path).suffix() != QLatin1StringView("pxv"))
         editor = onUiThread([&] { return openDocument(path, true); });
@@ -514,7 +514,7 @@ ScriptValue CXHost::getOutput(const QString &outputPath, bool copy)
         return {};
     }
     return ScriptValue(ScriptObjectPtr(std::make_shared<CXOutput>(environment().output(), panel, std::move(editor),
-                                                                  copy, toolsPath, environment().handlers())));
+                                                                  copy, tools, environment().handlers())));
 }
 
 bool CXHost::saveAll(bool untitledFiles)
@@ -723,7 +723,7 @@ ScriptValue CXHost::showHTMLDialog(const QString &htmlSource, const QString &ini
     // A relative page lives in the Tools folder, beside the scripts that show it.
     QString source = posix(htmlSource);
     if (QUrl(source).scheme().size() < 2 && !QDir::isAbsolutePath(source))
-        source = environment().toolsPath() + u'/' + source;
+        source = environment().tools().locate(source);
     const auto answer = showDialog<QString>(
         [&](HostDialogs &dialogs) { return dialogs.showHtml(source, initialValues, features); });
     return answer ? ScriptValue(*answer) : ScriptValue();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ToolsFolders.h"
 #include "objects/HostDialogs.h"
 #include "platform/ScriptValue.h"
 
@@ -72,7 +73,7 @@ public:
     // Scripts and map files.
     ScriptResult<bool> run(const QString &script, bool async);
     // The script file a name stands for, found as run() finds it; none when it names no ".script" file.
-    static std::optional<QString> scriptPathFor(const QString &name, const QString &toolsPath);
+    static std::optional<QString> scriptPathFor(const QString &name, const ToolsFolders &tools);
     ScriptValue newCommand(const QString &path, const QString &description, const QString &toolTip, bool runAsync,
                            const ScriptValue &cookie) const;
     ScriptValue getScriptObject(const QString &path, bool warn);

@@ -18,9 +18,9 @@ const QString lineEnd = QStringLiteral("\r\n");
 } // namespace
 
 CXOutput::CXOutput(OutputSink &defaultOutput, OutputPanelControl *panel, std::shared_ptr<EditorHandle> editor,
-                   bool copy, QString toolsPath, ScriptHandlerCache &handlers)
+                   bool copy, ToolsFolders tools, ScriptHandlerCache &handlers)
     : m_defaultOutput(defaultOutput), m_panel(panel), m_editor(std::move(editor)), m_copy(copy),
-      m_toolsPath(std::move(toolsPath)), m_handlers(handlers)
+      m_tools(std::move(tools)), m_handlers(handlers)
 {
 }
 
@@ -147,7 +147,7 @@ bool CXOutput::setOnClickHandler(const QString &rawPath)
     QString found = path;
     if (!path.isEmpty()) {
         if (!QFileInfo::exists(found))
-            found = m_toolsPath + (path.startsWith(u'/') ? QString() : QStringLiteral("/")) + path;
+            found = m_tools.locate(path);
         if (!QFileInfo::exists(found))
             return false;
         // Kept absolute: the script is found again wherever the current folder goes meanwhile.

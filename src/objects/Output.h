@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ToolsFolders.h"
 #include "platform/ScriptValue.h"
 
 #include <QString>
@@ -25,7 +26,7 @@ public:
     // `editor` null: bound to the panel. `panel` may be null where no window exists; the panel members then answer
     // as an empty panel would. Click-handler scripts run through `handlers`.
     CXOutput(OutputSink &defaultOutput, OutputPanelControl *panel, std::shared_ptr<EditorHandle> editor, bool copy,
-             QString toolsPath, ScriptHandlerCache &handlers);
+             ToolsFolders tools, ScriptHandlerCache &handlers);
 
     QString typeName() const override { return QStringLiteral("Output"); }
     static const ScriptClass &scriptClass();
@@ -66,7 +67,7 @@ private:
     bool m_copy;
     bool m_processLines = false;
     QString m_clickHandler;
-    QString m_toolsPath;
+    ToolsFolders m_tools;
     ScriptHandlerCache &m_handlers;
 };
 

@@ -99,7 +99,7 @@ bool CXTool::setCallback(const QString &path, const QString &function)
         normalised += QStringLiteral(".script");
     if (normalised.endsWith(QStringLiteral(".script"), Qt::CaseInsensitive) && !QFileInfo::exists(normalised)
         && QDir::isRelativePath(normalised))
-        normalised = m_environment.toolsPath() + u'/' + normalised;
+        normalised = m_environment.tools().locate(normalised);
     m_callbackPath = normalised;
     m_callbackFunction = function;
     return true;

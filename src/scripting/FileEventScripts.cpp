@@ -21,14 +21,9 @@ std::span<const ScriptValue> spanOf(std::initializer_list<ScriptValue> values)
 
 FileEventScripts::FileEventScripts(ScriptEnvironment &environment) : m_environment(environment) {}
 
-QString FileEventScripts::typeFolder(const QString &toolsPath, const QString &typeName)
-{
-    return toolsPath + QStringLiteral("/EventHandlers/") + typeName;
-}
-
 QString FileEventScripts::globalScript(const QString &name) const
 {
-    const QString path = m_environment.toolsPath() + QStringLiteral("/EventHandlers/File/") + name;
+    const QString path = m_environment.tools().locate(QStringLiteral("EventHandlers/File/") + name);
     return QFileInfo(path).isFile() ? path : QString();
 }
 
@@ -37,7 +32,7 @@ QString FileEventScripts::typeScript(const CSourceDoc &document, const QString &
     // A document made outside the document types has no type folder, so no type scripts.
     if (document.documentTypeName().isEmpty())
         return {};
-    const QString path = typeFolder(m_environment.toolsPath(), document.documentTypeName()) + u'/' + name;
+    const QString path = m_environment.tools().locate(QStringLiteral("EventHandlers/%1/%2").arg(document.documentTypeName(), name));
     return QFileInfo(path).isFile() ? path : QString();
 }
 

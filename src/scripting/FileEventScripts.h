@@ -30,9 +30,6 @@ public:
     bool onReadOnlyStatusChanged(CSourceDoc &document) override;
     void onWarning(const QString &text) override;
 
-    // The handler folder of a document type, whether or not it exists.
-    static QString typeFolder(const QString &toolsPath, const QString &typeName);
-
 private:
     // The script's path when the file exists, else empty.
     QString globalScript(const QString &name) const;

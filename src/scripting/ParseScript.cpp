@@ -353,10 +353,7 @@ private:
             return;
         }
         // Always below the Tools folder, whatever the name looks like.
-        QString fullPath = m_context.toolsPath;
-        if (!relative.startsWith(u'/') && !fullPath.endsWith(u'/'))
-            fullPath += u'/';
-        fullPath += relative;
+        const QString fullPath = m_context.tools.locate(relative);
         const QFileInfo info(fullPath);
         if (!info.isFile()) {
             fail(quoted(fullPath) + " is not a valid script file");

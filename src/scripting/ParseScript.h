@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ToolsFolders.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -19,7 +21,7 @@ struct ScriptTables {
 
 // Where a parse finds its includes and reports its errors.
 struct ScriptParseContext {
-    QString toolsPath;   // `!!include` names resolve below this folder, and only there
+    ToolsFolders tools;  // `!!include` names resolve below these folders, and only there
     OutputSink &output;  // error lines, "File \"path\" Line n: message"
 };
 

@@ -84,7 +84,7 @@ bool CXScript::load(const QString &path)
     m_path = path;
     m_displayName = QFileInfo(path).completeBaseName() + QStringLiteral(" Script");
     m_parsed = std::make_unique<CXParseScript>();
-    return m_parsed->parse(path, m_tables, ScriptParseContext{m_environment.toolsPath(), m_environment.output()});
+    return m_parsed->parse(path, m_tables, ScriptParseContext{m_environment.tools(), m_environment.output()});
 }
 
 bool CXScript::isOnEngineThread() const

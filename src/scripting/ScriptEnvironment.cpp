@@ -10,7 +10,7 @@ namespace tovan {
 ScriptEnvironment::ScriptEnvironment(OutputSink &output, Prompt &prompt, QString toolsPath, UiThreadCall *uiThread)
     : m_output(output),
       m_prompt(prompt),
-      m_toolsPath(std::move(toolsPath)),
+      m_tools(std::move(toolsPath)),
       m_uiThread(uiThread),
       m_dispatcher(m_classes, output, uiThread),
       m_handlers(std::make_unique<ScriptHandlerCache>(*this))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ToolsFolders.h"
 #include "platform/Prompt.h"
 #include "platform/ScriptValue.h"
 #include "scripting/RunningJobList.h"
@@ -43,9 +44,10 @@ public:
     ScriptClassRegistry &classes() { return m_classes; }
     ScriptDispatcher &dispatcher() { return m_dispatcher; }
     OutputSink &output() { return m_output; }
-    const QString &toolsPath() const { return m_toolsPath; }
-    // The configured Tools folder, known only once the directories are read; set before the first script runs.
-    void setToolsPath(QString toolsPath) { m_toolsPath = std::move(toolsPath); }
+    // Script names below the Tools folder resolve through it: the user's own folder first, then the shipped one.
+    const ToolsFolders &tools() const { return m_tools; }
+    // The configured Tools folders, known only once the directories are read; set before the first script runs.
+    void setTools(ToolsFolders tools) { m_tools = std::move(tools); }
     UiThreadCall *uiThread() const { return m_uiThread; }
     RunningJobList &runningJobs() { return m_runningJobs; }
     ScriptHandlerCache &handlers() { return *m_handlers; }
@@ -96,7 +98,7 @@ public:
 private:
     OutputSink &m_output;
     Prompt &m_prompt;
-    QString m_toolsPath;
+    ToolsFolders m_tools;
     UiThreadCall *m_uiThread;
     ScriptClassRegistry m_classes;
     ScriptDispatcher m_dispatcher;

@@ -56,9 +56,7 @@ QString ScriptHandlerCache::resolve(const QString &path) const
     if (QDir::isAbsolutePath(name) && QFileInfo(name).isFile())
         return QDir::cleanPath(name);
     // Relative names, and names that begin with a separator, belong to the Tools folder; never the current folder.
-    while (name.startsWith(u'/'))
-        name.remove(0, 1);
-    const QString inTools = QDir::cleanPath(m_environment.toolsPath() + u'/' + name);
+    const QString inTools = QDir::cleanPath(m_environment.tools().locate(name));
     return QFileInfo(inTools).isFile() ? inTools : QString();
 }
 

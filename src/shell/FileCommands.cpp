@@ -23,7 +23,7 @@ const QString plainTextExtension = QStringLiteral(".txt");
 } // namespace
 
 FileCommands::FileCommands(DocumentManager &documents, FileChooser &chooser, QObject *parent)
-    : QObject(parent), m_documents(documents), m_chooser(chooser)
+    : QObject(parent), m_documents(documents), m_chooser(chooser), m_personalCopies(documents.setup().services.prompt)
 {
     connect(&m_documents.area(), &QMdiArea::subWindowActivated, this, &FileCommands::updateActions);
     connect(&m_documents, &DocumentManager::windowAdded, this, &FileCommands::connectWindow);
@@ -91,6 +91,10 @@ void FileCommands::connectWindow(EditorWindow *window)
         if (m_documents.setup().services.showStatus)
             m_documents.setup().services.showStatus(text);
     });
+    connect(&window->view(), &CSourceEdit::readOnlyEditAttempted, this, [this, window] {
+        if (window->document().isReadOnly())
+            m_personalCopies.offer(*window);
+    });
     connect(window, &QObject::destroyed, this, &FileCommands::updateActions, Qt::QueuedConnection);
 }
 
@@ -150,6 +154,8 @@ void FileCommands::checkOpenFiles(FileCheck which)
 
 bool FileCommands::save(EditorWindow &window)
 {
+    if (const std::optional<bool> copied = m_personalCopies.offer(window))
+        return *copied;
     switch (window.file().save()) {
     case DocumentFile::SaveResult::Saved:
         return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/DocumentManager.h"
+#include "shell/PersonalCopyOffer.h"
 
 #include <QObject>
 
@@ -21,6 +22,9 @@ public:
     FileCommands(DocumentManager &documents, FileChooser &chooser, QObject *parent = nullptr);
 
     void addTo(QMenu &menu);
+    // Files below the shipped Tools folder are saved as personal copies when the user agrees, on Save and on an
+    // edit refused because the file is read-only.
+    void setToolsFolders(ToolsFolders tools) { m_personalCopies.setToolsFolders(std::move(tools)); }
     // New and Open are disabled until the start-up script has run.
     void startupScriptDone();
 
@@ -64,6 +68,7 @@ private:
     QList<QAction *> m_needEditor;
     QList<QAction *> m_waitForStartup;
     bool m_startupDone = false;
+    PersonalCopyOffer m_personalCopies;
 };
 
 } // namespace tovan

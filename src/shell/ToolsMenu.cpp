@@ -41,17 +41,17 @@ void ToolsMenu::addTo(QMenu &menu)
     fillScripts(menu);
 }
 
-QList<ToolsMenu::ToolScript> ToolsMenu::findToolScripts(const QString &toolsPath)
+QList<ToolsMenu::ToolScript> ToolsMenu::findToolScripts(const ToolsFolders &tools)
 {
     QList<ToolScript> scripts;
     const auto addScripts = [&](const QString &folder) {
-        const QDir dir(folder.isEmpty() ? toolsPath : toolsPath + u'/' + folder);
-        const QStringList files = dir.entryList({QStringLiteral("*.script")}, QDir::Files, QDir::Name);
+        const QString prefix = folder.isEmpty() ? QString() : folder + u'/';
+        const QStringList files = tools.entryList(folder, {QStringLiteral("*.script")}, QDir::Files);
         for (const QString &file : files)
-            scripts.append({folder, file.chopped(int(qstrlen(".script"))), dir.filePath(file)});
+            scripts.append({folder, file.chopped(int(qstrlen(".script"))), tools.locate(prefix + file)});
     };
     addScripts(QString());
-    const QStringList folders = QDir(toolsPath).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    const QStringList folders = tools.entryList(QString(), {}, QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString &folder : folders)
         if (folder != QLatin1StringView("EventHandlers") && folder != QLatin1StringView("Data"))
             addScripts(folder);
@@ -64,7 +64,7 @@ void ToolsMenu::fillScripts(QMenu &menu)
         delete entry; // a submenu's action owns nothing; the submenus are children of the menu
     QAction *before = menu.actions().value(0);
     QMenu *submenu = nullptr;
-    for (const ToolScript &script : findToolScripts(m_environment.toolsPath())) {
+    for (const ToolScript &script : findToolScripts(m_environment.tools())) {
         QMenu *target = &menu;
         if (!script.folder.isEmpty()) {
             if (!submenu || submenu->title() != script.folder) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ToolsFolders.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -31,9 +33,10 @@ public:
     QAction &stopAction() const { return *m_stop; }
     QAction &traceAction() const { return *m_trace; }
 
-    // The tool scripts below the Tools folder, in folder and name order; the event handlers and the data are not
-    // tools, and scripts deeper down are shared code that tools include.
-    static QList<ToolScript> findToolScripts(const QString &toolsPath);
+    // The tool scripts below the Tools folders (the user's and the shipped one: a personal copy stands for the
+    // shipped script of its name), in folder and name order; the event handlers and the data are not tools, and
+    // scripts deeper down are shared code that tools include.
+    static QList<ToolScript> findToolScripts(const ToolsFolders &tools);
 
 private:
     void fillScripts(QMenu &menu);

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -223,8 +224,102 @@ TEST(Directories, DamagedMasterIniIsReportedAndLeavesTheDefaults)
     RecordingOutput out;
     ASSERT_TRUE(dirs.configure(install.profile("[Workspace]\nToolsPath=FromProfile\n"), prompt.prompt(), out));
     EXPECT_EQ(dirs.tools(), install.root + "/Tools");
-    ASSERT_EQ(out.lines().size(), 1);
-    EXPECT_TRUE(out.lines()[0].startsWith("Warning: "));
-    EXPECT_TRUE(out.lines()[0].contains(dirs.masterIniPath()));
+    const QStringList warnings = out.lines().filter(QRegularExpression("^Warning: "));
+    ASSERT_EQ(warnings.size(), 1) << out.joined().toStdString();
+    EXPECT_TRUE(warnings[0].contains(dirs.masterIniPath()));
     EXPECT_EQ(tovan::test::readBytes(dirs.masterIniPath()), damaged);
+}
+
+// An installed tree is shared by every user of the machine: nothing is made in it, each user's Tools, Data and
+// projects are their own, and the first start names the folders it made, once.
+TEST(Directories, SharedTreeKeepsEveryUsersFilesApart)
+{
+    Installation install;
+    for (const char *shipped : {"Tools", "Documents", "Library"})
+        QDir(install.root).mkdir(shipped);
+    const QStringList shippedTree = QDir(install.root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    const QString otherUser = install.scratch.file("other");
+    for (const QString &user : {install.user, otherUser}) {
+        SCOPED_TRACE(user.toStdString());
+        Directories dirs(install.root, user, Directories::Tree::Shared);
+        EXPECT_EQ(dirs.data(), user + "/Data");
+        EXPECT_EQ(dirs.myProjects(), user + "/MyProjects");
+        EXPECT_EQ(dirs.toolsFolders().layers(), (QStringList{user + "/Tools", install.root + "/Tools"}));
+        CapturedPrompt prompt;
+        RecordingOutput out;
+        ASSERT_TRUE(dirs.configure(install.profile(), prompt.prompt(), out));
+        EXPECT_TRUE(prompt.asked().isEmpty());
+        EXPECT_EQ(out.lines(), QStringList{QString("Notice: made your own folders in \"%1\": %1/Data, %1/Tools\r\n")
+                                               .arg(user)});
+        EXPECT_TRUE(isDir(user + "/Tools"));
+        EXPECT_TRUE(isDir(user + "/Data"));
+    }
+    EXPECT_EQ(QDir(install.root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), shippedTree);
+    EXPECT_TRUE(QDir(install.root + "/Ide").isEmpty());
+
+    Directories again(install.root, install.user, Directories::Tree::Shared);
+    CapturedPrompt prompt;
+    RecordingOutput out;
+    ASSERT_TRUE(again.configure(install.profile(), prompt.prompt(), out));
+    EXPECT_TRUE(out.lines().isEmpty()) << out.joined().toStdString();
+}
+
+// A damaged installation (its Tools folder deleted) starts with the user's own scripts and says which folder it
+// expected; the user's folder is neither emptied nor rewritten. Without the user's folder there is nothing to run.
+TEST(Directories, MissingShippedToolsFolderIsReportedAndStartupGoesOn)
+{
+    Installation install;
+    for (const char *shipped : {"Documents", "Library"})
+        QDir(install.root).mkdir(shipped);
+    const QString mine = install.scratch.write("user/Tools/Mine.script", "mine");
+    Directories dirs(install.root, install.user, Directories::Tree::Shared);
+    CapturedPrompt prompt;
+    RecordingOutput out;
+    ASSERT_TRUE(dirs.configure(install.profile(), prompt.prompt(), out));
+    EXPECT_EQ(prompt.asked(), QStringList{"The Tools Path, \"" + install.root + "/Tools\", is not a valid path - only your "
+                                          "own scripts in \"" + install.user + "/Tools\" are available"});
+    EXPECT_FALSE(QFileInfo::exists(install.root + "/Tools"));
+    EXPECT_EQ(tovan::test::readBytes(mine), "mine");
+    EXPECT_EQ(dirs.toolsFolders().locate("Mine.script"), mine);
+
+    // A file where the user's folder should be: it cannot be made, and the program cannot start.
+    Installation bare;
+    for (const char *shipped : {"Documents", "Library"})
+        QDir(bare.root).mkdir(shipped);
+    bare.scratch.write("user/Tools", "not a folder");
+    Directories without(bare.root, bare.user, Directories::Tree::Shared);
+    CapturedPrompt fatal;
+    EXPECT_FALSE(without.configure(bare.profile(), fatal.prompt(), out));
+    EXPECT_EQ(fatal.asked(),
+              QStringList{"The Tools Path, \"" + bare.root + "/Tools\", is not a valid path - Program terminating"});
+    EXPECT_EQ(tovan::test::readBytes(bare.user + "/Tools"), "not a folder");
+}
+
+// A user's folder that is a symbolic link to elsewhere is used through the link and stays a link.
+TEST(Directories, SymbolicallyLinkedUserFolderIsFollowed)
+{
+    Installation install;
+    const QString elsewhere = install.scratch.file("elsewhere");
+    install.scratch.write("elsewhere/Tools/Mine.script", "mine");
+    ASSERT_TRUE(QFile::link(elsewhere, install.user));
+    Directories dirs(install.root, install.user, Directories::Tree::Shared);
+    CapturedPrompt prompt;
+    RecordingOutput out;
+    ASSERT_TRUE(dirs.configure(install.profile(), prompt.prompt(), out));
+    EXPECT_TRUE(QFileInfo(install.user).isSymLink());
+    EXPECT_EQ(QFileInfo(dirs.toolsFolders().locate("Mine.script")).canonicalFilePath(),
+              QFileInfo(elsewhere + "/Tools/Mine.script").canonicalFilePath());
+    EXPECT_TRUE(isDir(elsewhere + "/Data")); // made through the link
+}
+
+TEST(Directories, InstalledProgramFindsTheTreeBesideItsFolder)
+{
+    ScratchDir scratch;
+    QDir().mkpath(scratch.file("build/bin/Ide"));
+    QDir().mkpath(scratch.file("usr/bin"));
+    Directories::Tree tree = Directories::Tree::Shared;
+    EXPECT_EQ(Directories::installedRoot(scratch.file("build/bin"), tree), scratch.file("build/bin"));
+    EXPECT_EQ(tree, Directories::Tree::Private);
+    EXPECT_EQ(Directories::installedRoot(scratch.file("usr/bin"), tree), scratch.file("usr/share/tovan"));
+    EXPECT_EQ(tree, Directories::Tree::Shared);
 }

@@ -76,7 +76,10 @@ QString TovanProcess::writeProfile(const QByteArray &bytes) const
 void TovanProcess::start(const QStringList &arguments)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("TOVAN_ROOT", m_root);
+    if (m_installedProgram.isEmpty())
+        environment.insert("TOVAN_ROOT", m_root);
+    else
+        environment.remove("TOVAN_ROOT");
     environment.insert("XDG_CONFIG_HOME", m_scratch.file("config"));
     environment.insert("XDG_DATA_HOME", m_scratch.file("data"));
     if (m_display.isEmpty()) {
@@ -89,9 +92,10 @@ void TovanProcess::start(const QStringList &arguments)
     environment.insert("TOVAN_PROMPT_ANSWERS", m_promptAnswers.join(u','));
     m_process.setProcessEnvironment(environment);
     m_process.setWorkingDirectory(m_scratch.path());
-    m_process.start(executable(), arguments);
+    const QString program = m_installedProgram.isEmpty() ? executable() : m_installedProgram;
+    m_process.start(program, arguments);
     if (!m_process.waitForStarted(guardMilliseconds))
-        throw std::runtime_error("cannot start " + executable().toStdString());
+        throw std::runtime_error("cannot start " + program.toStdString());
 }
 
 bool TovanProcess::waitUntilReady()

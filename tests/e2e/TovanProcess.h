@@ -29,6 +29,10 @@ public:
     // Answers for the prompts, in turn ("yes", "no", "ok", "cancel"); unanswered prompts get the cautious answer.
     void setPromptAnswers(const QStringList &answers) { m_promptAnswers = answers; }
 
+    // Starts an installed program instead of the built one, as it stands: without TOVAN_ROOT, so that it finds
+    // the tree it was installed with.
+    void useInstalledProgram(const QString &executable) { m_installedProgram = executable; }
+
     // Shows the windows on an X display instead of offscreen (see VirtualDisplay).
     void showOn(const QString &display) { m_display = display; }
 
@@ -55,6 +59,7 @@ private:
     QString m_root;
     QStringList m_promptAnswers;
     QString m_display;
+    QString m_installedProgram;
     QProcess m_process;
     QByteArray m_stdout;
     QByteArray m_stderr;

@@ -34,7 +34,7 @@ protected:
 TEST_F(HostTest, MembersAnswerValuesAndRaiseTheirErrors)
 {
     auto script = prepared(writeScript("evaluate.script", evaluator));
-    const QString tools = environment.toolsPath();
+    const QString tools = environment.tools().shipped();
     const struct {
         QString expression;
         QString expected;
@@ -105,7 +105,7 @@ TEST_F(HostTest, RunsScriptsSynchronouslyAsynchronouslyAndAsObjects)
     EXPECT_EQ(evaluate(script, "typeof getScriptObject('Lib\\\\sub.script')"), "object");
     EXPECT_EQ(evaluate(script, "getScriptObject('Lib/none', true)"), "undefined");
     EXPECT_EQ(output.lines().last(),
-              "Cannot open script \"" + environment.toolsPath() + "/Lib/none.script\" in call to Host.getScriptObject()\r\n");
+              "Cannot open script \"" + environment.tools().shipped() + "/Lib/none.script\" in call to Host.getScriptObject()\r\n");
     EXPECT_EQ(evaluate(script, "getScriptObject('Lib/none', false)"), "undefined");
 
     // An asynchronous run sees the same globals from its worker thread.

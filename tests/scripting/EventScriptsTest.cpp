@@ -111,8 +111,6 @@ TEST_F(EventScriptsTest, TheTypeConfigureScriptReplacesTheGlobalOneAndSeesTheFir
     fileEvents.onConfigureEditor(plain, "plain");
 
     EXPECT_EQ(calls(), QStringList({"onConfigureEditor /p/A.java package p;", "onConfigureEditor /p/notes plain"}));
-    EXPECT_EQ(QFileInfo(tools.file("EventHandlers/Java file/onConfigureEditor.script")).dir().path(),
-              FileEventScripts::typeFolder(tools.path(), QStringLiteral("Java file")));
 }
 
 TEST_F(EventScriptsTest, OnEventResultsDecideAsBooleans)

@@ -109,6 +109,28 @@ TEST_F(ScriptHandlerCacheTest, PathsAreExactAndRelativeOnesBelongToTheToolsFolde
     EXPECT_EQ(hostsCreated, 3);
 }
 
+// The user's own Tools folder lies over the shipped one: a personal copy runs instead of the shipped script, also
+// when a shipped script includes it, and what the user has no copy of still comes from the shipped folder.
+TEST_F(ScriptHandlerCacheTest, PersonalCopiesRunInsteadOfShippedScripts)
+{
+    ScratchDir personal;
+    environment.setTools(ToolsFolders(tools.path(), personal.path()));
+    writeScript("Other.script", "function OnNotify() { alert('shipped other'); }\n");
+    personal.write("Other.script", "!!script\nfunction OnNotify() { alert('personal other'); }\n!!/script\n");
+    writeScript("Common.script", "function common() { return 'shipped common'; }\n");
+    personal.write("Common.script", "!!script\nfunction common() { return 'personal common'; }\n!!/script\n");
+    writeScript("Tool.script", "!!include \"Common.script\"\n!!script\nfunction OnNotify() { alert('shipped tool, ' + "
+                               "common()); }\n!!/script\n");
+
+    QStringList seen;
+    for (const char *path : {"Other.script", "/Other.script", "Tool.script"}) {
+        EXPECT_TRUE(cache().onNotify(QString::fromLatin1(path), {})) << path;
+        seen << host()->alerts().last();
+    }
+    EXPECT_EQ(seen, QStringList({"personal other", "personal other", "shipped tool, personal common"}));
+    EXPECT_EQ(cache().resolve("Tool.script"), tools.file("Tool.script"));
+}
+
 TEST_F(ScriptHandlerCacheTest, MissingPathsWarnAndRunNothing)
 {
     EXPECT_FALSE(cache().onNotify(QString(), {}));

@@ -13,6 +13,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <gtest/gtest.h>
@@ -191,6 +192,50 @@ TEST_F(EditorWindowTest, ClosingAModifiedDocumentAsksAndCancelKeepsIt)
     typeKeys(view(), QStringLiteral("z"));
     window->close();
     EXPECT_EQ(readBytes(path), "zx\r\n");
+}
+
+// A file of the shipped Tools tree is changed in a personal copy when the user agrees: on Save, and on an edit refused
+// because the file is read-only. Declined, the file is saved where it is and not offered again; an existing
+// personal copy is never written over from the shipped file.
+TEST_F(EditorWindowTest, ShippedToolsFilesAreOfferedAPersonalCopy)
+{
+    const QString shipped = scratch.write("Tools/Java/Run.script", "shipped\n");
+    const QString copy = scratch.file("personal/Java/Run.script");
+    files.setToolsFolders(ToolsFolders(scratch.file("Tools"), scratch.file("personal")));
+    answers = {QStringLiteral("yes"), QStringLiteral("no"), QStringLiteral("yes")};
+    prompt = ScriptedPrompt(answers, stderr);
+
+    EditorWindow *window = files.openFile(shipped);
+    ASSERT_TRUE(window);
+    typeKeys(view(), QStringLiteral("my "));
+    key(Qt::Key_S, Qt::ControlModifier); // yes
+    EXPECT_EQ(readBytes(copy), "my shipped\n");
+    EXPECT_EQ(readBytes(shipped), "shipped\n");
+    EXPECT_EQ(window->document().path(), copy);
+    typeKeys(view(), QStringLiteral("own "));
+    key(Qt::Key_S, Qt::ControlModifier); // the copy is no shipped file: saved without a question
+    EXPECT_EQ(readBytes(copy), "my own shipped\n");
+
+    const QString other = scratch.write("Tools/Other.script", "other\n");
+    window = files.openFile(other);
+    typeKeys(view(), QStringLiteral("a"));
+    key(Qt::Key_S, Qt::ControlModifier); // no: saved in place
+    typeKeys(view(), QStringLiteral("b"));
+    key(Qt::Key_S, Qt::ControlModifier); // not asked again
+    EXPECT_EQ(readBytes(other), "abother\n");
+    EXPECT_FALSE(QFileInfo::exists(scratch.file("personal/Other.script")));
+
+    // Read-only, as an installed tree is to its users: the refused edit offers the copy (yes), which takes the edits.
+    const QString locked = scratch.write("Tools/Locked.script", "locked\n");
+    window = files.openFile(locked);
+    window->document().setReadOnly(true);
+    typeKeys(view(), QStringLiteral("x"));
+    EXPECT_EQ(window->document().path(), scratch.file("personal/Locked.script"));
+    EXPECT_FALSE(window->document().isReadOnly());
+    typeKeys(view(), QStringLiteral("y"));
+    key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(readBytes(scratch.file("personal/Locked.script")), "ylocked\n");
+    EXPECT_EQ(readBytes(locked), "locked\n");
 }
 
 // Minimised, a window shows only the file name of its caption without the extension (and the modified mark), also

@@ -59,6 +59,25 @@ TEST_F(ToolsMenuTest, ListsTheToolScriptsOfEachFolderButNotHandlersDataOrSharedC
     EXPECT_EQ(listed, (QStringList{"Top", "Java/Compile", "Java/Run"}));
 }
 
+// With the user's own Tools folder the menu shows both folders' tools; a personal copy stands in for the shipped one.
+TEST_F(ToolsMenuTest, ListsTheUnionOfTheUsersAndTheShippedTools)
+{
+    ScratchDir personal;
+    personal.write(QStringLiteral("Java/Run.script"), "");
+    personal.write(QStringLiteral("Java/Format.script"), "");
+    personal.write(QStringLiteral("Mine/Tool.script"), "");
+    QStringList listed;
+    QStringList paths;
+    for (const ToolsMenu::ToolScript &script : ToolsMenu::findToolScripts(ToolsFolders(tools.path(), personal.path()))) {
+        listed << (script.folder.isEmpty() ? script.name : script.folder + u'/' + script.name);
+        paths << script.path;
+    }
+    EXPECT_EQ(listed, (QStringList{"Top", "Java/Compile", "Java/Format", "Java/Run", "Mine/Tool"}));
+    EXPECT_EQ(paths, (QStringList{tools.file("Top.script"), tools.file("Java/Compile.script"),
+                                  personal.file("Java/Format.script"), personal.file("Java/Run.script"),
+                                  personal.file("Mine/Tool.script")}));
+}
+
 TEST_F(ToolsMenuTest, AnEntryRunsItsScriptAndStopAndTraceActOnTheEnvironment)
 {
     QMenu menu;
