@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building, running, testing, benchmarking and fuzzing Tovan needs.
 # Packages already present are skipped, so a warm machine pays only for the dpkg query.
-# `scripts/deps.sh bench` adds what only the benchmarks compare against (the JDK sources to search, ripgrep).
+# `scripts/deps.sh bench` adds what only the benchmarks compare against (the JDK sources to search, ripgrep, vim
+# and GNU time for the opening cost).
 set -euo pipefail
 
 packages=(
@@ -13,7 +14,7 @@ packages=(
   clang libclang-rt-14-dev
 )
 if [[ "${1:-}" == "bench" ]]; then
-  packages+=(openjdk-17-source ripgrep unzip)
+  packages+=(openjdk-17-source ripgrep unzip vim-tiny time)
 fi
 
 missing=()
