@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs every benchmark binary of a benchmark build, then times opening a 1,000,000-line file of JDK sources in the
-# real program beside vim and cat. Benchmarks report; they never fail the run.
+# real program beside vim and cat (`scripts/bench.sh BUILD open` does only that). Benchmarks report; they never fail
+# the run.
 set -uo pipefail
 build=${1:-build-bench}
-for binary in "$build"/bench/bench_*; do
+[[ "${2:-}" == open ]] || for binary in "$build"/bench/bench_*; do
   [[ -x "$binary" ]] || continue
   echo "== $(basename "$binary")"
   "$binary" --benchmark_counters_tabular=true || echo "(benchmark $binary exited with $?)"
