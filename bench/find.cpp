@@ -9,6 +9,7 @@
 #include "search/EditorFind.h"
 #include "search/FindInFilesJob.h"
 #include "search/FindParameters.h"
+#include "support/JdkSources.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,6 +26,8 @@
 #include <sys/resource.h>
 
 using namespace tovan;
+using tovan::bench::cpuSeconds;
+using tovan::bench::jdkSources;
 
 namespace {
 
@@ -98,29 +101,6 @@ void BM_FindInFilesStop(benchmark::State &state)
     }
 }
 BENCHMARK(BM_FindInFilesStop)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-
-// The JDK sources, unpacked once for the whole run.
-const QString &jdkSources()
-{
-    static QTemporaryDir folder;
-    static const QString sources = [] {
-        const QString zip = QStringLiteral("/usr/lib/jvm/openjdk-17/lib/src.zip");
-        const std::string command = "unzip -qo " + zip.toStdString() + " -d " + folder.path().toStdString();
-        if (!QFile::exists(zip) || std::system(command.c_str()) != 0)
-            return QString();
-        return folder.path();
-    }();
-    return sources;
-}
-
-// User and system seconds of this process (all its threads) or of its finished children.
-double cpuSeconds(int who)
-{
-    rusage usage{};
-    getrusage(who, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 struct ToolRun
 {

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building, running, testing, benchmarking and fuzzing Tovan needs.
 # Packages already present are skipped, so a warm machine pays only for the dpkg query.
-# `scripts/deps.sh bench` adds what only the benchmarks compare against (the JDK sources to search, ripgrep, vim
-# and GNU time for the opening cost).
+# The JDK 17 sources (and unzip to unpack them) are test data of the Java structure parser's corpus test.
+# `scripts/deps.sh bench` adds what only the benchmarks compare against (ripgrep, vim and GNU time for the
+# opening cost).
 set -euo pipefail
 
 packages=(
@@ -10,11 +11,11 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev fonts-dejavu-core
   qt6-declarative-dev qt6-declarative-dev-tools
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool
-  openjdk-17-jdk-headless
+  openjdk-17-jdk-headless openjdk-17-source unzip
   clang libclang-rt-14-dev
 )
 if [[ "${1:-}" == "bench" ]]; then
-  packages+=(openjdk-17-source ripgrep unzip vim-tiny time)
+  packages+=(ripgrep vim-tiny time)
 fi
 
 missing=()

@@ -7,6 +7,7 @@
 #include "objects/List.h"
 #include "objects/Map.h"
 #include "objects/Position.h"
+#include "objects/Token.h"
 #include "scripting/MapFileClass.h"
 
 namespace tovan {
@@ -70,6 +71,7 @@ void registerCollectionClasses(ScriptClassRegistry &scriptClasses, ObjectRecordR
     objectRecords.registerClass<CXArray>(QStringLiteral("CXArray"), CXArray::writeFields, CXArray::readFields);
     objectRecords.registerClass<CXAssociation>(QStringLiteral("CXAssociation"), CXAssociation::writeFields,
                                                CXAssociation::readFields);
+    objectRecords.registerClass<CXToken>(QStringLiteral("CXToken"), CXToken::writeFields, CXToken::readFields);
     // A stored position has no fields and reads back designating nothing.
     objectRecords.registerClass<CXPosition>(QStringLiteral("CXPosition"), writePosition, readPosition);
 }

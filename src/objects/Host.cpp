@@ -8,6 +8,7 @@
 #include "objects/FindObjects.h"
 #include "objects/HostServices.h"
 #include "objects/IndexFile.h"
+#include "objects/JavaUtilities.h"
 #include "objects/HostUiCalls.h"
 #include "objects/OpenIndexFiles.h"
 #include "objects/Output.h"
@@ -813,6 +814,12 @@ const ScriptClass &CXHost::scriptClass()
         member("chooseDirectory", [](H &host, const QString &message, const ScriptValue &fileInfo, const QString &) {
             return host.chooseDirectory(message, fileInfo);
         }, OptionalString{}, Value{}, OptionalString{QStringLiteral("choose directory")}),
+        // The sub-package dialog belongs to the shared Java object.
+        member("chooseNewSubpackage", [](H &host) {
+            const auto java = std::dynamic_pointer_cast<CXJavaUtilities>(
+                host.environment().sharedObject(SharedItem::Java));
+            return java ? java->createJavaPackage() : ScriptValue();
+        }),
         member("chooseFile", [=](H &host, const QString &message, const QString &filterName, const QString &filter,
                                  const ScriptValue &fileInfo, const QString &) {
             return chooseFiles(host, message, filterName, filter, fileInfo, false);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "java/JavaPackageItems.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -15,6 +17,53 @@ struct ScriptFileFilter
 {
     QString name;
     QString patterns;
+};
+
+// The New Java File dialog: "<no package>" and then the project's Java packages, a class name, and for a file
+// without package a folder of its own.
+struct NewJavaFileRequest
+{
+    std::vector<JavaPackageItem> packages; // after "<no package>"
+    bool packagesEnabled = false;          // while a project is open
+    QString directory;                     // the folder for a file without package
+};
+
+struct NewJavaFileChoice
+{
+    bool untitled = false; // "Create Untitled"
+    int package = -1;      // an index into the request's packages; -1 for "<no package>"
+    QString directory;     // the folder for a file without package, as chosen
+    QString className;
+
+    // The file the choice creates: its package's folder or the chosen one, the class name and ".java".
+    QString fullPath(const NewJavaFileRequest &request) const
+    {
+        QString folder = package >= 0 && package < int(request.packages.size())
+            ? request.packages[size_t(package)].directory
+            : directory;
+        if (!folder.endsWith(u'/'))
+            folder += u'/';
+        return folder + className + QStringLiteral(".java");
+    }
+};
+
+// The sub-package dialog: a parent package and the new package's name.
+struct NewSubpackageRequest
+{
+    std::vector<JavaPackageItem> parents;
+};
+
+struct NewSubpackageChoice
+{
+    int parent = -1; // an index into the request's parents
+    QString name;
+
+    // The new package's folder: its parent's folder and the name.
+    QString folder(const NewSubpackageRequest &request) const
+    {
+        const QString &parentFolder = request.parents[size_t(parent)].directory;
+        return parentFolder.endsWith(u'/') ? parentFolder + name : parentFolder + u'/' + name;
+    }
 };
 
 struct ScriptFileRequest
@@ -138,6 +187,8 @@ public:
     virtual ~HostDialogs() = default;
 
     virtual std::optional<QString> prompt(const QString &message, const QString &initialValue) = 0;
+    virtual std::optional<NewJavaFileChoice> newJavaFile(const NewJavaFileRequest &request) = 0;
+    virtual std::optional<NewSubpackageChoice> newSubpackage(const NewSubpackageRequest &request) = 0;
     virtual std::optional<QStringList> chooseFiles(const ScriptFileRequest &request) = 0;
     virtual std::optional<QString> editPath(const PathEditRequest &request) = 0;
     virtual std::optional<ApplicationChoice> chooseApplication(const ApplicationRequest &request) = 0;

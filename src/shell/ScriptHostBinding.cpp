@@ -3,6 +3,7 @@
 #include "objects/Application.h"
 #include "objects/Editor.h"
 #include "objects/Host.h"
+#include "objects/JavaUtilities.h"
 #include "objects/OpenIndexFiles.h"
 #include "objects/ValueMap.h"
 #include "platform/ScriptedPrompt.h"
@@ -29,6 +30,13 @@ ScriptHostBinding::ScriptHostBinding(Parts parts)
     environment.setSharedObject(SharedItem::Application,
                                 std::make_shared<CXApplication>(environment, parts.files.documents().types(),
                                                                 &parts.mapFiles));
+    CXJavaUtilities::registerClasses(environment);
+    environment.setSharedObject(
+        SharedItem::Java,
+        std::make_shared<CXJavaUtilities>(JavaUtilitiesContext{
+            environment, m_services.get(), m_dialogs.get(), nullptr, [this] {
+                return m_documents.defaultDirectory().forReason(QStringLiteral("new file"), QStringLiteral(".java"));
+            }}));
     environment.setHostFactory([&environment, this, &mapFiles = parts.mapFiles](CXScript &owner) {
         return std::make_shared<CXHost>(
             owner, HostContext{environment, m_globals, &mapFiles, m_indexFiles.get(), m_services.get(), m_dialogs.get(),

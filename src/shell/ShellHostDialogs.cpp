@@ -1,6 +1,7 @@
 #include "ShellHostDialogs.h"
 
 #include "platform/ScriptedPrompt.h"
+#include "shell/JavaDialogs.h"
 #include "shell/ScriptDialogs.h"
 
 #include <QCoreApplication>
@@ -52,6 +53,30 @@ std::optional<QString> ShellHostDialogs::prompt(const QString &message, const QS
     if (!run(dialog))
         return std::nullopt;
     return dialog.text();
+}
+
+std::optional<NewJavaFileChoice> ShellHostDialogs::newJavaFile(const NewJavaFileRequest &request)
+{
+    if (m_scripted) {
+        const Answer answer = m_scripted->answerDialog(QStringLiteral("New Java File"));
+        return answer.kind == Answer::Kind::Value ? newJavaFileFromAnswer(request, answer.value) : std::nullopt;
+    }
+    NewJavaFileDialog dialog(request, m_parent());
+    if (!run(dialog))
+        return std::nullopt;
+    return dialog.choice();
+}
+
+std::optional<NewSubpackageChoice> ShellHostDialogs::newSubpackage(const NewSubpackageRequest &request)
+{
+    if (m_scripted) {
+        const Answer answer = m_scripted->answerDialog(QStringLiteral("Create Directory for Sub-Package"));
+        return answer.kind == Answer::Kind::Value ? subpackageFromAnswer(request, answer.value) : std::nullopt;
+    }
+    NewSubpackageDialog dialog(request, m_parent());
+    if (!run(dialog))
+        return std::nullopt;
+    return dialog.choice();
 }
 
 std::optional<QStringList> ShellHostDialogs::chooseFiles(const ScriptFileRequest &request)

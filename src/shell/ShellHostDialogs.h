@@ -19,6 +19,8 @@ public:
     ShellHostDialogs(std::function<QWidget *()> parent, ScriptedPrompt *scripted);
 
     std::optional<QString> prompt(const QString &message, const QString &initialValue) override;
+    std::optional<NewJavaFileChoice> newJavaFile(const NewJavaFileRequest &request) override;
+    std::optional<NewSubpackageChoice> newSubpackage(const NewSubpackageRequest &request) override;
     std::optional<QStringList> chooseFiles(const ScriptFileRequest &request) override;
     std::optional<QString> editPath(const PathEditRequest &request) override;
     std::optional<ApplicationChoice> chooseApplication(const ApplicationRequest &request) override;

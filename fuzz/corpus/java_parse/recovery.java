@@ -1,0 +1,9 @@
+class A {
+    void broken() {
+    void next() {
+    }
+    y();
+    }
+    int f;
+}
+}}}
