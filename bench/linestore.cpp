@@ -1,6 +1,7 @@
 // The line store on a 1,000,000-line, ~50 MB Java-like text: building it against plain line splitting, inserting
 // at the top against at the end, row -> line with many folds, and the memory a line costs beyond its text.
 #include "editor/LineStore.h"
+#include "support/BenchSupport.h"
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -18,29 +19,17 @@ constexpr int kLines = 1'000'000;
 
 const QByteArray &javaText()
 {
-    static const QByteArray text = [] {
-        static const char *const statements[] = {
-            "int count%d = values.length * factor + offset;",
-            "String name%d = prefix + String.valueOf(index) + suffix;",
-            "if (result%d != null && result.isValid()) {",
-            "}",
-            "return computeTotal(items, threshold%d, Mode.STRICT);",
-            "// keep the cache warm for the next lookup %d",
-            "list%d.add(new Entry<>(key, value, System.nanoTime()));",
-            "",
-        };
-        QByteArray out;
-        out.reserve(qsizetype(kLines) * 52);
-        char line[160];
-        for (int i = 0; i < kLines; ++i) {
-            const int indent = 4 * (1 + (i / 7) % 3);
-            std::memset(line, ' ', size_t(indent));
-            const int n = std::snprintf(line + indent, sizeof line - size_t(indent), statements[i % 8], i);
-            out.append(line, indent + n);
-            out.append('\n');
-        }
-        return out;
-    }();
+    static const char *const statements[] = {
+        "    int count%d = values.length * factor + offset;",
+        "        String name%d = prefix + String.valueOf(index) + suffix;",
+        "            if (result%d != null && result.isValid()) {",
+        "    }",
+        "        return computeTotal(items, threshold%d, Mode.STRICT);",
+        "            // keep the cache warm for the next lookup %d",
+        "    list%d.add(new Entry<>(key, value, System.nanoTime()));",
+        "",
+    };
+    static const QByteArray text = bench::numberedLines(statements, kLines);
     return text;
 }
 
@@ -90,13 +79,15 @@ void BM_LineStoreBuild_1M(benchmark::State &state)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * text.size());
 
-    // What the store costs beyond the bytes of its lines' text.
+    // What an unedited document costs beyond the bytes of its lines' text: its records, the tree, and the buffer
+    // the lines point into (read from a file, so it is the document's own; its line breaks count here).
     const size_t before = heapInUse();
-    std::unique_ptr<LineStore> store = buildStore();
+    auto store = std::make_unique<LineStore>();
+    store->assign(QByteArray(text.constData(), text.size()));
     const size_t after = heapInUse();
     int64_t textBytes = 0;
-    for (int i = 0; i < store->lineCount(); ++i)
-        textBytes += store->lineAt(i)->length();
+    for (auto cursor = store->cursorAt(0); !cursor.atEnd(); cursor.next())
+        textBytes += cursor.line()->length();
     state.counters["lines"] = store->lineCount();
     state.counters["text_MB"] = double(text.size()) / 1e6;
     state.counters["bytes_per_line_beyond_text"] = double(int64_t(after - before) - textBytes) / store->lineCount();

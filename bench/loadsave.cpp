@@ -4,6 +4,7 @@
 #include "editor/SourceDoc.h"
 #include "platform/OutputSink.h"
 #include "platform/Prompt.h"
+#include "support/BenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,7 +16,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
-#include <random>
 #include <string>
 #include <unistd.h>
 
@@ -41,31 +41,21 @@ public:
     }
 };
 
-// Java-like lines of about 52 bytes on average, indented with spaces, ending in line feeds.
+// Java-like lines, indented with spaces, ending in line feeds.
 QByteArray javaText()
 {
-    std::mt19937 random(7);
-    const char *statements[] = {
-        "int count%d = items.size() + offset;",
-        "String name%d = source.getName().trim();",
-        "if (value%d != null && value%d.isValid()) {",
-        "}",
-        "result.add(buffer%d.toString()); // keep the order",
-        "for (int i = 0; i < length%d; i++) {",
-        "return handler%d.process(config, target);",
-        "/* cursor %d moves past the closing bracket */",
-        "private final Map<String, Object> cache%d = new HashMap<>();",
+    static const char *const statements[] = {
+        "    int count%d = items.size() + offset;",
+        "        String name%d = source.getName().trim();",
+        "            if (value%d != null && value.isValid()) {",
+        "    }",
+        "        result.add(buffer%d.toString()); // keep the order",
+        "            for (int i = 0; i < length%d; i++) {",
+        "    return handler%d.process(config, target);",
+        "        /* cursor %d moves past the closing bracket */",
+        "            private final Map<String, Object> cache%d = new HashMap<>();",
     };
-    QByteArray text;
-    text.reserve(kLines * 56);
-    char line[160];
-    for (int i = 0; i < kLines; ++i) {
-        const int indent = 4 * int(1 + random() % 3);
-        const int n = std::snprintf(line, sizeof line, statements[random() % std::size(statements)],
-                                    int(random() % 1000), int(random() % 1000));
-        text.append(indent, ' ').append(line, n).append('\n');
-    }
-    return text;
+    return bench::numberedLines(statements, kLines);
 }
 
 struct Fixture

@@ -2,7 +2,8 @@
 # Installs every Debian package that building, running, testing, benchmarking and fuzzing Tovan needs.
 # Packages already present are skipped, so a warm machine pays only for the dpkg query.
 # The JDK 17 sources (and unzip to unpack them) are test data of the Java structure parser's corpus test.
-# `scripts/deps.sh bench` adds what only the benchmarks compare against (ripgrep).
+# `scripts/deps.sh bench` adds what only the benchmarks compare against (ripgrep, vim and GNU time for the
+# opening cost).
 set -euo pipefail
 
 packages=(
@@ -16,7 +17,7 @@ packages=(
   librsvg2-bin dpkg-dev lintian desktop-file-utils man-db scrot
 )
 if [[ "${1:-}" == "bench" ]]; then
-  packages+=(ripgrep)
+  packages+=(ripgrep vim-tiny time)
 fi
 
 missing=()

@@ -18,6 +18,12 @@ LineRecord::LineRecord(quint8 sizeClass, QByteArrayView text) : m_sizeClass(size
     replaceBytes(0, 0, text);
 }
 
+LineRecord::LineRecord(quint8 sizeClass, const char *borrowed, int length)
+    : m_length(quint32(length)), m_flags(Expanded | NeedsColouring | Borrowed), m_sizeClass(sizeClass)
+{
+    std::memcpy(m_inline, &borrowed, sizeof borrowed);
+}
+
 LineRecord::~LineRecord()
 {
     if (m_flags & TextOutside)
@@ -31,6 +37,8 @@ int LineRecord::inlineCapacity() const
 
 int LineRecord::capacity() const
 {
+    if (m_flags & Borrowed)
+        return 0;
     return (m_flags & TextOutside) ? int(external()->capacity) : inlineCapacity();
 }
 
@@ -47,8 +55,17 @@ void LineRecord::setExternal(ExternalText *text)
     setFlag(TextOutside, true);
 }
 
+const char *LineRecord::borrowedText() const
+{
+    const char *text;
+    std::memcpy(&text, m_inline, sizeof text);
+    return text;
+}
+
 const char *LineRecord::data() const
 {
+    if (m_flags & Borrowed)
+        return borrowedText();
     return (m_flags & TextOutside) ? external()->bytes : m_inline;
 }
 
@@ -57,8 +74,38 @@ char *LineRecord::data()
     return (m_flags & TextOutside) ? external()->bytes : m_inline;
 }
 
+// The first change of a borrowed line copies its text into the record's block, or a buffer of its own when it
+// does not fit there.
+void LineRecord::takeOwnText(int from, int to, QByteArrayView bytes)
+{
+    const char *const old = borrowedText();
+    const int oldLength = length();
+    const int newLength = oldLength - (to - from) + int(bytes.size());
+    char *text = m_inline;
+    if (newLength > inlineCapacity()) {
+        // Room for a few more keystrokes before the line grows again.
+        const int newCapacity = newLength + 16;
+        auto *own = static_cast<ExternalText *>(std::malloc(offsetof(ExternalText, bytes) + size_t(newCapacity)));
+        if (!own)
+            throw std::bad_alloc();
+        own->capacity = quint32(newCapacity);
+        text = own->bytes;
+        setExternal(own);
+    }
+    std::memcpy(text, old, size_t(from));
+    std::memcpy(text + from + bytes.size(), old + to, size_t(oldLength - to));
+    if (!bytes.isEmpty())
+        std::memcpy(text + from, bytes.data(), size_t(bytes.size()));
+    m_length = quint32(newLength);
+    setFlag(Borrowed, false);
+}
+
 void LineRecord::replaceBytes(int from, int to, QByteArrayView bytes)
 {
+    if (m_flags & Borrowed) {
+        takeOwnText(from, to, bytes);
+        return;
+    }
     const int oldLength = length();
     const int newLength = oldLength - (to - from) + int(bytes.size());
     if (newLength > capacity()) {
@@ -127,8 +174,39 @@ LineRecord *LinePool::create(QByteArrayView text)
     return new (allocateBlock(sizeClass)) LineRecord(quint8(sizeClass), text);
 }
 
+LineRecord *LinePool::createBorrowed(QByteArrayView text)
+{
+    constexpr int sizeClass = (sizeof(LineRecord) + kGranule - 1) / kGranule;
+    static_assert(offsetof(LineRecord, m_inline) + sizeof(const char *) <= sizeClass * kGranule);
+    ++m_borrowingLines;
+    return new (allocateBlock(sizeClass)) LineRecord(quint8(sizeClass), text.data(), int(text.size()));
+}
+
+const QByteArray &LinePool::keep(QByteArray buffer)
+{
+    // Bytes the buffer does not own (raw data) may go away under the lines: copy them.
+    if (!buffer.isEmpty() && !buffer.data_ptr().isMutable())
+        buffer = QByteArray(buffer.constData(), buffer.size());
+    // The bytes never move: the buffer is neither changed nor detached again.
+    m_buffers.push_back(std::move(buffer));
+    return m_buffers.back();
+}
+
+void LinePool::noteOwnText()
+{
+    releaseBorrowed();
+}
+
+void LinePool::releaseBorrowed()
+{
+    if (--m_borrowingLines == 0)
+        m_buffers.clear();
+}
+
 void LinePool::destroy(LineRecord *record)
 {
+    if (record->borrowsText())
+        releaseBorrowed();
     const int sizeClass = record->m_sizeClass;
     record->~LineRecord();
     auto *block = reinterpret_cast<FreeBlock *>(record);

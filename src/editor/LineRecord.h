@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QtGlobal>
 #include <memory>
@@ -13,9 +14,11 @@ class LinePool;
 // One line of a document: its bytes (no line separator) and the per-line state that folding and colouring keep.
 // A record keeps its address for its whole life, so markers and views may hold it across edits.
 //
-// Records are compact because a document may hold millions: the text lives inline in the record's own block
-// (one allocation per line, from the store's pool); a line that outgrows its block moves its text to a separate
-// buffer while the record stays where it is. Rarely used data (markers) lives in side tables of the store.
+// Records are compact because a document may hold millions. A line read from a file borrows its text: the record
+// (32 bytes) points at its slice of the file's bytes, which the store's pool keeps, until the line is first changed.
+// A line made by editing holds its text inline in the record's own block (one allocation per line, from the pool);
+// a line that outgrows its block moves its text to a separate buffer while the record stays where it is. Rarely
+// used data (markers) lives in side tables of the store.
 // The fold forest is not stored as links: a line's depth in the outline and its expanded flag define it
 // (a collapsed line hides the following lines that are deeper than it).
 class LineRecord
@@ -26,6 +29,8 @@ public:
 
     QByteArrayView text() const { return {data(), qsizetype(m_length)}; }
     int length() const { return int(m_length); }
+    // Whether the text is still the slice of the file's bytes the line was read with.
+    bool borrowsText() const { return m_flags & Borrowed; }
 
     // Outline state.
     int depth() const { return m_depth; }
@@ -40,10 +45,6 @@ public:
     int sectionKind() const { return m_sectionKind; }
     void setSectionKind(int kind) { m_sectionKind = quint16(kind); }
 
-    // Where the line's client data (the part an output line hands to its handler) begins.
-    int clientDataOffset() const { return int(m_clientDataOffset); }
-    void setClientDataOffset(int offset) { m_clientDataOffset = quint32(qMax(0, offset)); }
-
     bool hasMarkers() const { return m_flags & HasMarkers; }
 
 private:
@@ -57,9 +58,11 @@ private:
         NeedsColouring = 4,
         TextOutside = 8,
         HasMarkers = 16,
+        Borrowed = 32,   // the text is a slice of a buffer the pool keeps
     };
 
     LineRecord(quint8 sizeClass, QByteArrayView text);
+    LineRecord(quint8 sizeClass, const char *borrowed, int length);
     ~LineRecord();
 
     void setFlag(Flag flag, bool on) { m_flags = on ? quint8(m_flags | flag) : quint8(m_flags & ~flag); }
@@ -69,7 +72,7 @@ private:
     int pendingLevelDelta() const { return qint16(m_depth); }
     void setPendingLevelDelta(int delta) { m_depth = quint16(qint16(delta)); }
 
-    // Replaces the bytes [from, to) by `bytes`; positions must be valid.
+    // Replaces the bytes [from, to) by `bytes`; positions must be valid. A borrowed line takes text of its own.
     void replaceBytes(int from, int to, QByteArrayView bytes);
 
     static int headerBytes();
@@ -86,11 +89,12 @@ private:
     };
     ExternalText *external() const;
     void setExternal(ExternalText *text);
+    const char *borrowedText() const;
+    void takeOwnText(int from, int to, QByteArrayView bytes);
 
     LineLeaf *m_leaf = nullptr;
     quint32 m_length = 0;
     quint32 m_carryState = 0;
-    quint32 m_clientDataOffset = 0;
     quint16 m_depth = 0;
     quint16 m_sectionKind = 0;
     quint8 m_flags = Expanded | NeedsColouring;
@@ -117,7 +121,14 @@ public:
     ~LinePool();
 
     LineRecord *create(QByteArrayView text);
+    // A line whose text stays in `text`, which must lie in a buffer handed to keep() before.
+    LineRecord *createBorrowed(QByteArrayView text);
     void destroy(LineRecord *record);
+
+    // Keeps a buffer that lines borrow their text from; it is let go once no line borrows from this pool.
+    const QByteArray &keep(QByteArray buffer);
+    // A borrowed line took text of its own.
+    void noteOwnText();
 
 private:
     static constexpr int kGranule = 8;
@@ -128,6 +139,7 @@ private:
 
     void *allocateBlock(int sizeClass);
     void addSlab();
+    void releaseBorrowed();
 
     struct FreeBlock { FreeBlock *next; };
     FreeBlock *m_free[kMaxPooledBlock / kGranule + 1] = {};
@@ -135,6 +147,8 @@ private:
     size_t m_nextSlabBytes = kFirstSlabBytes;
     char *m_bump = nullptr;
     char *m_bumpEnd = nullptr;
+    std::vector<QByteArray> m_buffers;
+    qsizetype m_borrowingLines = 0;
 };
 
 } // namespace tovan

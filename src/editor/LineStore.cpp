@@ -147,15 +147,16 @@ void LineStore::clear()
     m_colouringValidUpTo = 0;
 }
 
-void LineStore::assign(QByteArrayView text, LineStateList *states)
+void LineStore::assign(QByteArray text, LineStateList *states)
 {
     clear();
+    const QByteArray &kept = m_pool->keep(std::move(text));
     int hiddenDeeperThan = kNothingHidden;
     int previousDepth = -1;
     int longest = 0;
-    forEachLine(text, [&](QByteArrayView piece) {
+    forEachLine(kept, [&](QByteArrayView piece) {
         const LineState state = states ? states->takeNext() : LineState{};
-        LineRecord *line = m_pool->create(piece);
+        LineRecord *line = m_pool->createBorrowed(piece);
         const int depth = previousDepth < 0 ? 0 : depthAfter(previousDepth, state.levelDelta, 0);
         const bool hidden = depth > hiddenDeeperThan;
         line->setDepth(depth);
@@ -405,7 +406,10 @@ QByteArray LineStore::copyRowRange(TextPosition start, TextPosition end, LineSta
 
 void LineStore::replaceText(LineRecord &line, int from, int to, QByteArrayView bytes)
 {
+    const bool borrowed = line.borrowsText();
     line.replaceBytes(from, to, bytes);
+    if (borrowed)
+        m_pool->noteOwnText();
     line.setNeedsColouring(true);
     if (line.m_leaf)
         lowerColouringValidUpTo(indexOf(line));

@@ -58,8 +58,9 @@ public:
     std::vector<OwnedLine> deleteLines(int first, int last);
     // Removes every line and marker; the width extent stays.
     void clear();
-    // Replaces everything by `text`, line i taking state i of `states` (used when a file is read).
-    void assign(QByteArrayView text, LineStateList *states = nullptr);
+    // Replaces everything by `text`, line i taking state i of `states` (used when a file is read). The lines borrow
+    // their text from `text`, which the store keeps unchanged, until each is first changed.
+    void assign(QByteArray text, LineStateList *states = nullptr);
 
     // Text transfer by absolute line index.
     int lengthOfRange(TextPosition start, TextPosition end) const;

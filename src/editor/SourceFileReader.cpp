@@ -49,10 +49,12 @@ SourceFileReader::Result SourceFileReader::read(QByteArray bytes, const QString 
     if (beforeSplit)
         beforeSplit(bytes.left(kConfigureTextLength));
 
-    // A final break ends the last line rather than starting an empty one.
-    QByteArrayView text = TextConversions::withoutFinalLineBreak(bytes);
-    QByteArray converted;
+    // A final break ends the last line rather than starting an empty one. The lines borrow their text from what
+    // is left, so it is cut in place rather than copied.
+    QByteArray text = std::move(bytes);
+    text.truncate(TextConversions::withoutFinalLineBreak(text).size());
     if (m_options.convertsSpacesToTabs()) {
+        QByteArray converted;
         converted.reserve(text.size());
         bool first = true;
         forEachLine(text, [&](QByteArrayView line) {
@@ -60,7 +62,7 @@ SourceFileReader::Result SourceFileReader::read(QByteArray bytes, const QString 
                 converted.append('\n');
             TextConversions::appendSpacesAsTabs(converted, line, m_options.tabSize, m_options.convertEntireLine);
         });
-        text = converted;
+        text = std::move(converted);
     }
 
     if (!path.isEmpty())
@@ -74,7 +76,7 @@ SourceFileReader::Result SourceFileReader::read(QByteArray bytes, const QString 
             outline.reset();
         }
     }
-    lines.assign(text, outline ? &*outline : nullptr);
+    lines.assign(std::move(text), outline ? &*outline : nullptr);
     return result;
 }
 

@@ -7,7 +7,8 @@ namespace tovan {
 
 SourceFileWriter::SourceFileWriter(const LineStore &lines, LineEndFormat format, bool finalLineBreak,
                                    const FileOptions &options)
-    : m_lines(lines), m_options(options), m_lineBreak(lineBreakOf(format)), m_finalLineBreak(finalLineBreak)
+    : m_lines(lines), m_options(options), m_lineBreak(lineBreakOf(format)), m_finalLineBreak(finalLineBreak),
+      m_cursor(lines.cursorAt(0))
 {
 }
 
@@ -23,17 +24,51 @@ qint64 SourceFileWriter::expectedSize() const
         + breaks * m_lineBreak.size();
 }
 
+// Whether the line and the next one are untouched and lie one written break apart in the bytes they were read from.
+bool SourceFileWriter::continuesInBuffer(const LineRecord &line) const
+{
+    if (!line.borrowsText() || m_next + 1 >= m_lines.lineCount())
+        return false;
+    LineSequence::Cursor following = m_cursor;
+    following.next();
+    const LineRecord &next = *following.line();
+    if (!next.borrowsText())
+        return false;
+    const char *const end = line.text().data() + line.length();
+    return next.text().data() == end + m_lineBreak.size() && QByteArrayView(end, m_lineBreak.size()) == m_lineBreak;
+}
+
+// The run of lines from m_next on that continue in their buffer, each with its break; empty when there is none.
+QByteArrayView SourceFileWriter::bufferedRun()
+{
+    const char *start = nullptr;
+    while (continuesInBuffer(*m_cursor.line())) {
+        if (!start)
+            start = m_cursor.line()->text().data();
+        m_cursor.next();
+        ++m_next;
+    }
+    return start ? QByteArrayView(start, m_cursor.line()->text().data()) : QByteArrayView();
+}
+
 QByteArrayView SourceFileWriter::nextPiece()
 {
     m_piece.clear();
     const int count = m_lines.lineCount();
     const bool convertTabs = m_options.convertsTabsToSpaces();
+    if (!convertTabs && m_next < count) {
+        if (const QByteArrayView run = bufferedRun(); !run.isEmpty())
+            return run;
+    }
     while (m_next < count && m_piece.size() < kPieceSize) {
-        const QByteArrayView line = m_lines.lineAt(m_next)->text();
+        const LineRecord &line = *m_cursor.line();
+        if (!convertTabs && !m_piece.isEmpty() && continuesInBuffer(line))
+            break;
         if (convertTabs)
-            TextConversions::appendTabsAsSpaces(m_piece, line, m_options.tabSize, m_options.convertEntireLine);
+            TextConversions::appendTabsAsSpaces(m_piece, line.text(), m_options.tabSize, m_options.convertEntireLine);
         else
-            m_piece.append(line);
+            m_piece.append(line.text());
+        m_cursor.next();
         ++m_next;
         if (m_next < count || m_finalLineBreak)
             m_piece.append(m_lineBreak);

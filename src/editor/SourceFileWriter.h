@@ -1,15 +1,18 @@
 #pragma once
 
 #include "editor/FileOptions.h"
+#include "editor/LineSequence.h"
 
 #include <QByteArray>
 
 namespace tovan {
 
+class LineRecord;
 class LineStore;
 
 // The bytes a document is saved as: its lines joined by the format's line break, with the save conversion, handed
-// out in pieces so that a large document is written without a second whole copy in memory.
+// out in pieces so that a large document is written without a second whole copy in memory. Runs of untouched
+// lines that lie in the file's bytes as read, joined by the break being written, go out straight from there.
 class SourceFileWriter
 {
 public:
@@ -28,11 +31,15 @@ public:
 private:
     static constexpr qsizetype kPieceSize = 1 << 20;
 
+    bool continuesInBuffer(const LineRecord &line) const;
+    QByteArrayView bufferedRun();
+
     const LineStore &m_lines;
     const FileOptions &m_options;
     QByteArrayView m_lineBreak;
     bool m_finalLineBreak;
     int m_next = 0;
+    LineSequence::Cursor m_cursor;   // at line m_next
     QByteArray m_piece;
 };
 

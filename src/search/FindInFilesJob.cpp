@@ -2,18 +2,18 @@
 
 #include "platform/OutputSink.h"
 #include "search/FileLineReader.h"
-#include "search/FileMask.h"
+#include "search/FolderWalk.h"
+#include "search/OrderedOutput.h"
 
 #include <QFile>
 #include <QStringDecoder>
 
 #include <algorithm>
-#include <set>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <utility>
 #include <vector>
-
-#include <dirent.h>
-#include <sys/stat.h>
 
 namespace tovan {
 
@@ -26,99 +26,75 @@ QString displayText(QByteArrayView bytes)
     return utf8.hasError() ? QString::fromLatin1(bytes) : text;
 }
 
-// Walks the folder tree and searches every file whose name matches one of the masks.
-class FileSearch
+// The files the walk found, in walk order, for the workers to take one at a time.
+class FileQueue
 {
 public:
-    FileSearch(const FindInFilesRequest &request, const TextMatcher &matcher, OutputSink &output,
-               const std::atomic<bool> &stopRequested)
-        : m_matcher(matcher), m_output(output), m_stopRequested(stopRequested),
-          m_subFolders(request.searchSubFolders)
+    explicit FileQueue(const std::atomic<bool> &stopRequested) : m_stopRequested(stopRequested) {}
+
+    void push(QByteArray path)
     {
-        for (const QString &text : request.fileTypes.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-            FileMask mask(text);
-            if (!mask.isEmpty())
-                m_masks.push_back(std::move(mask));
+        {
+            std::lock_guard lock(m_mutex);
+            m_paths.push_back(std::move(path));
         }
+        m_changed.notify_one();
     }
 
-    void walk(const QByteArray &folder)
+    // No more files will come.
+    void close()
     {
-        DIR *directory = ::opendir(folder.constData());
-        if (!directory)
-            return;
-        std::vector<std::pair<QByteArray, bool>> entries; // name, known to be a folder
-        struct stat status;
-        if (::fstat(::dirfd(directory), &status) == 0 && m_visited.insert({status.st_dev, status.st_ino}).second) {
-            while (const dirent *entry = ::readdir(directory)) {
-                const QByteArray name(entry->d_name);
-                if (name != "." && name != "..")
-                    entries.emplace_back(name, entry->d_type == DT_DIR);
-            }
+        {
+            std::lock_guard lock(m_mutex);
+            m_closed = true;
         }
-        ::closedir(directory);
-        // A fixed order, so that the same tree always gives the same output.
-        std::sort(entries.begin(), entries.end());
-        const QByteArray prefix = folder.endsWith('/') ? folder : folder + '/';
-        for (const auto &[name, isFolder] : entries) {
-            if (stopped())
-                return;
-            const QByteArray path = prefix + name;
-            if (isFolder || isFolderLink(path)) {
-                if (m_subFolders)
-                    walk(path);
-            } else if (matchesMask(name)) {
-                searchFile(path);
-            }
-        }
+        m_changed.notify_all();
     }
 
-    int matchingLines() const { return m_matchingLines; }
-    bool stopped() const { return m_stopRequested.load(std::memory_order_relaxed); }
+    // The next file and its number; false once the walk is over and every file taken, or a stop was requested.
+    bool take(std::size_t &index, QByteArray &path)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return !m_paths.empty() || m_closed; });
+        if (m_paths.empty() || m_stopRequested.load(std::memory_order_relaxed))
+            return false;
+        index = m_taken++;
+        path = std::move(m_paths.front());
+        m_paths.pop_front();
+        return true;
+    }
 
 private:
-    // Entries that readdir does not type (links, some file systems) are looked at through stat, which follows links.
-    static bool isFolderLink(const QByteArray &path)
-    {
-        struct stat status;
-        return ::stat(path.constData(), &status) == 0 && S_ISDIR(status.st_mode);
-    }
-
-    bool matchesMask(const QByteArray &name) const
-    {
-        return std::any_of(m_masks.begin(), m_masks.end(),
-                           [&](const FileMask &mask) { return mask.matches(name); });
-    }
-
-    void searchFile(const QByteArray &path)
-    {
-        const QString displayPath = QFile::decodeName(path);
-        RegexMatch match;
-        FileLineReader::read(path, [&](int number, QByteArrayView line) {
-            switch (m_matcher.search(line, 0, match)) {
-            case RegexStatus::Found:
-                ++m_matchingLines;
-                m_output.output(FindInFilesJob::locatedLine(displayPath, number, line));
-                break;
-            case RegexStatus::TooComplex:
-                m_output.output(FindInFilesJob::locatedLine(displayPath, number, {})
-                                + RegexProgram::tooComplexMessage());
-                break;
-            case RegexStatus::NotFound:
-                break;
-            }
-            return !stopped();
-        }, [this] { return stopped(); });
-    }
-
-    const TextMatcher &m_matcher;
-    OutputSink &m_output;
     const std::atomic<bool> &m_stopRequested;
-    const bool m_subFolders;
-    std::vector<FileMask> m_masks;
-    std::set<std::pair<dev_t, ino_t>> m_visited;
-    int m_matchingLines = 0;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<QByteArray> m_paths;
+    std::size_t m_taken = 0;
+    bool m_closed = false;
 };
+
+// Searches one file, line by line, skipping at block speed the lines that lack a literal every match needs.
+void searchFile(const QByteArray &path, const TextMatcher &matcher, OrderedOutput::FileLines &lines,
+                const std::atomic<bool> &stopRequested)
+{
+    const QString displayPath = QFile::decodeName(path);
+    const auto stopped = [&stopRequested] { return stopRequested.load(std::memory_order_relaxed); };
+    RegexMatch match;
+    FileLineReader::read(path, [&](int number, QByteArrayView line) {
+        switch (matcher.search(line, 0, match)) {
+        case RegexStatus::Found:
+            lines.add({FindInFilesJob::locatedLine(displayPath, number, line), true});
+            break;
+        case RegexStatus::TooComplex:
+            lines.add({FindInFilesJob::locatedLine(displayPath, number, {}) + RegexProgram::tooComplexMessage(),
+                       false});
+            break;
+        case RegexStatus::NotFound:
+            break;
+        }
+        return !stopped();
+    }, stopped, matcher.program().literalInEveryMatch());
+}
 
 } // namespace
 
@@ -168,10 +144,28 @@ void FindInFilesJob::run()
     FindInFilesResult result;
     const TextMatcherCompilation compiled = TextMatcher::compile(m_request.findWhat.toUtf8(), m_request.options);
     if (compiled.matcher) {
-        FileSearch search(m_request, *compiled.matcher, m_output, m_stopRequested);
-        search.walk(QFile::encodeName(m_request.folder));
-        result.matchingLines = search.matchingLines();
-        result.stopped = search.stopped();
+        // The walk runs here and feeds a pool of one worker per core; the output keeps the walk's order.
+        OrderedOutput output(m_output, m_stopRequested);
+        FileQueue files(m_stopRequested);
+        std::vector<std::thread> workers;
+        for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency()); ++i) {
+            workers.emplace_back([&] {
+                std::size_t index;
+                QByteArray path;
+                while (files.take(index, path)) {
+                    OrderedOutput::FileLines lines(output, index);
+                    searchFile(path, *compiled.matcher, lines, m_stopRequested);
+                    lines.finish();
+                }
+            });
+        }
+        FolderWalk(m_request.fileTypes, m_request.searchSubFolders, m_stopRequested)
+            .walk(QFile::encodeName(m_request.folder), [&](const QByteArray &path) { files.push(path); });
+        files.close();
+        for (std::thread &worker : workers)
+            worker.join();
+        result.matchingLines = output.matchingLines();
+        result.stopped = m_stopRequested.load(std::memory_order_relaxed);
         m_output.output(foundText(result.matchingLines));
     } else {
         result.error = compiled.error;

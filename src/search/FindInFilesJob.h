@@ -29,9 +29,11 @@ struct FindInFilesResult
 };
 
 // One find-in-files search on a worker thread. It writes "Searching for '...'...", then one located line
-// ("File \"path\" Line n: text") per matching line, then the count of those lines, to the output sink from the
-// worker thread, so the sink must take messages from any thread. Each file is searched once however many masks it
-// matches; symbolic links are followed and each real folder is walked once.
+// ("File \"path\" Line n: text") per matching line, then the count of those lines, to the output sink from worker
+// threads, so the sink must take messages from any thread. The files are searched by a pool of one thread per core,
+// each read once; the lines come out in the order of a sorted walk, as one thread would write them. Each file is
+// searched once however many masks it matches; symbolic links are followed and each real folder is walked once;
+// only regular files are read.
 class FindInFilesJob
 {
 public:
@@ -51,7 +53,7 @@ public:
     void setFinishedCallback(FinishedCallback callback) { m_finished = std::move(callback); }
     // Starts the worker; a job runs once.
     void start();
-    // Asks the worker to end soon: it looks at the flag between lines and between folder entries.
+    // Asks the workers to end soon: they look at the flag between lines, blocks and folder entries. Never waits.
     void stop() { m_stopRequested.store(true, std::memory_order_relaxed); }
     bool isRunning() const { return m_running.load(std::memory_order_acquire); }
     // Waits for the worker to end.

@@ -61,6 +61,14 @@ int RegexProgram::groupCount() const
     return m_code->groupCount;
 }
 
+const LiteralFinder *RegexProgram::literalInEveryMatch() const
+{
+    // The compiler keeps `required` only when it is longer than the prefix.
+    if (!m_code->required.isEmpty())
+        return &m_code->required;
+    return m_code->prefix.isEmpty() ? nullptr : &m_code->prefix;
+}
+
 RegexStatus RegexProgram::search(QByteArrayView line, qsizetype from, RegexMatch &match,
                                  const RegexSearchOptions &options) const
 {

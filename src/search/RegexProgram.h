@@ -11,6 +11,8 @@
 
 namespace tovan {
 
+class LiteralFinder;
+
 namespace regex {
 struct RegexCode;
 }
@@ -44,6 +46,9 @@ public:
 
     Qt::CaseSensitivity caseSensitivity() const;
     int groupCount() const;
+    // A literal every match contains (its case folded as the program folds), for skipping text that cannot
+    // match; null when the pattern has none.
+    const LiteralFinder *literalInEveryMatch() const;
 
     // The leftmost match starting at or after column `from`.
     RegexStatus search(QByteArrayView line, qsizetype from, RegexMatch &match,

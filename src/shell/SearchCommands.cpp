@@ -22,20 +22,24 @@ namespace tovan {
 
 namespace {
 
-// Lets the Stop command end a running find in files.
+// Lets the Stop command end a running find in files. Stop only tells the workers and leaves the list at once:
+// waiting here would freeze the user interface behind a worker blocked in a read. The job's threads are joined
+// when it reports its end.
 class FindInFilesEntry final : public RunningJob
 {
 public:
-    explicit FindInFilesEntry(FindInFilesJob &job) : m_job(job) {}
+    FindInFilesEntry(FindInFilesJob &job, RunningJobList *jobs) : m_job(job), m_jobs(jobs) {}
 
     void stop() override
     {
         m_job.stop();
-        m_job.wait();
+        if (m_jobs)
+            m_jobs->remove(*this);
     }
 
 private:
     FindInFilesJob &m_job;
+    RunningJobList *m_jobs;
 };
 
 } // namespace
@@ -240,7 +244,7 @@ bool SearchCommands::startFindInFiles()
     FindInFilesRequest request{m_parameters.findWhat(), m_parameters.searchPath(), m_parameters.fileTypes(),
                                m_parameters.options(), m_parameters.searchSubFolders()};
     m_job = std::make_unique<FindInFilesJob>(std::move(request), m_output);
-    m_jobEntry = std::make_shared<FindInFilesEntry>(*m_job);
+    m_jobEntry = std::make_shared<FindInFilesEntry>(*m_job, m_runningJobs);
     m_job->setFinishedCallback([this](const FindInFilesResult &) {
         // On the worker: leave the Stop list at once, then let the UI thread take the job down.
         if (m_runningJobs)

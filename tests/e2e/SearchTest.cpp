@@ -3,9 +3,11 @@
 #include "WaitUntil.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/stat.h>
 
 using tovan::test::readBytes;
 using tovan::test::TovanProcess;
@@ -14,7 +16,8 @@ using tovan::test::waitUntil;
 
 // The Search menu's keys in the real program on a real X display: find next and previous select the matches a
 // typed letter then replaces, Replace all takes the rest, the Find dialog finds what is typed into it, and find in
-// files lists its results in the output panel, where Next Error opens the file at the matching line.
+// files lists its results in the output panel (passing over a named pipe), where Next Error opens the file at the
+// matching line.
 TEST(Search, FindReplaceAndFindInFilesFromTheKeys)
 {
     VirtualDisplay display;
@@ -62,7 +65,9 @@ TEST(Search, FindReplaceAndFindInFilesFromTheKeys)
     });
     EXPECT_TRUE(waitUntil([&] { return readBytes(sample).contains("int C = B + pin;"); })) << readBytes(sample).toStdString();
 
-    // Find in files: one located line per matching line of the Java files, then the count.
+    // Find in files: one located line per matching line of the Java files, then the count. A named pipe among
+    // them is passed over rather than waited on.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(tovan.rootPath("Documents/src/pipe.java")).constData(), 0600), 0);
     run({
         {"key", "ctrl+shift+f"},
         VirtualDisplay::focusStep("^Find In Files$"),

@@ -63,7 +63,7 @@ class EditControllerTest : public ::testing::Test
 protected:
     void setText(QByteArrayView text, LineStateList states = {})
     {
-        doc.lines().assign(text, &states);
+        doc.lines().assign(text.toByteArray(), &states);
         editor.setCaret({0, 0});
     }
     QByteArray text() const { return snapshotOf(doc.lines()).text; }

@@ -3,6 +3,8 @@
 #include <QByteArrayList>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace tovan;
 
 namespace {
@@ -135,6 +137,51 @@ TEST(LineStore, LinesKeepTheirIdentityAcrossEdits)
     EXPECT_EQ(second->text(), "ysecond");
     EXPECT_TRUE(second->needsColouring());
     EXPECT_EQ(store.checkConsistency(), QString());
+}
+
+TEST(LineStore, LinesReadFromABufferTakeTextOfTheirOwnWhenChanged)
+{
+    // Every kind of first change, on a short line (its text fits the record) and a long one (it does not).
+    struct Case
+    {
+        const char *name;
+        std::function<void(LineStore &, LineRecord &)> change;
+        QByteArray shortResult;
+        QByteArray longResult;
+    };
+    const QByteArray longLine(300, 'L');
+    const Case cases[] = {
+        {"insert", [](LineStore &s, LineRecord &l) { s.insertCharacters(l, 1, "+"); }, "a+b", "L+" + longLine.mid(1)},
+        {"type", [](LineStore &s, LineRecord &l) { s.insertCharacter(l, l.length(), '!'); }, "ab!", longLine + "!"},
+        {"remove", [](LineStore &s, LineRecord &l) { s.removeCharacters(l, 0, 1); }, "b", longLine.mid(1)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray bytes = "ab\n" + longLine + "\nz";
+        LineStore store;
+        store.assign(bytes);
+        LineRecord *shortRecord = store.lineAt(0);
+        LineRecord *longRecord = store.lineAt(1);
+        c.change(store, *shortRecord);
+        c.change(store, *longRecord);
+        EXPECT_EQ(store.lineAt(0), shortRecord);
+        EXPECT_EQ(store.lineAt(1), longRecord);
+        EXPECT_EQ(lineTexts(store), (QByteArrayList{c.shortResult, c.longResult, "z"}));
+        EXPECT_FALSE(shortRecord->borrowsText());
+        EXPECT_TRUE(store.lineAt(2)->borrowsText());
+        EXPECT_EQ(bytes, "ab\n" + longLine + "\nz") << "the buffer the lines were read from never changes";
+    }
+}
+
+TEST(LineStore, LinesTakenOutKeepTheirTextAfterTheStoreIsRefilled)
+{
+    LineStore store;
+    store.assign(QByteArray("kept line\nother"));
+    std::vector<OwnedLine> removed = store.deleteLines(0, 0);
+    store.assign(QByteArray("new text"));
+    store.clear();
+    ASSERT_EQ(removed.size(), 1u);
+    EXPECT_EQ(removed[0]->text(), "kept line");
 }
 
 TEST(LineStore, LineAccessOutsideTheStoreGivesNothing)

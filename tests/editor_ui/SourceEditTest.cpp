@@ -31,7 +31,7 @@ protected:
 
     void setText(QByteArrayView text, LineStateList states = {})
     {
-        doc.lines().assign(text, &states);
+        doc.lines().assign(text.toByteArray(), &states);
         view.controller().setCaret({0, 0});
         view.documentChanged();
     }

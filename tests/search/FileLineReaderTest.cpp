@@ -1,8 +1,13 @@
 #include "search/FileLineReader.h"
+#include "search/LiteralFinder.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <utility>
+#include <vector>
 
 namespace tovan::test {
 namespace {
@@ -64,6 +69,59 @@ TEST(FileLineReaderTest, HandlerStopsTheReadingAndMissingFilesFail)
         QFile::encodeName(oneLongLine), [&](int, QByteArrayView) { return ++calls > 0; }, [&] { return ++blocks == 2; }));
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(blocks, 2);
+}
+
+TEST(FileLineReaderTest, LinesWithoutTheLiteralAreSkippedButStillCounted)
+{
+    // Whatever the line ends and block boundaries, the lines handed over are the ones a full read gives that hold
+    // the literal, with the same numbers.
+    ScratchDir scratch;
+    const QByteArray block(FileLineReader::kBlockSize - 3, 'x');
+    const QByteArray mixed = "a\r\nkey\rb\n\rkey c\n\nd\r\r\nKEY\r";
+    const QByteArray bytes[] = {
+        "key",
+        "no match here\n",
+        mixed,
+        mixed.repeated(5000),                       // many blocks, breaks of every kind across their boundaries
+        block + "\r\nkey\n",                        // CR LF split by the block boundary just before a match
+        block + "ke" + "y\nkey",                      // a match split by the boundary
+        QByteArray("x\r").repeated(600'000) + "key", // lines ended by a lone CR only
+    };
+    const LiteralFinder caseless("key", true);
+    const LiteralFinder exact("key", false);
+    int index = 0;
+    for (const QByteArray &text : bytes) {
+        const QByteArray path = QFile::encodeName(scratch.write(QString::number(index), text));
+        for (const LiteralFinder *literal : {&exact, &caseless}) {
+            SCOPED_TRACE(testing::Message() << "case " << index << (literal == &caseless ? " caseless" : ""));
+            std::vector<std::pair<int, QByteArray>> wanted;
+            FileLineReader::read(path, [&](int number, QByteArrayView line) {
+                const QByteArray bytes = line.toByteArray();
+                if ((literal == &caseless ? bytes.toLower() : bytes).contains("key"))
+                    wanted.emplace_back(number, bytes);
+                return true;
+            });
+            std::vector<std::pair<int, QByteArray>> handed;
+            EXPECT_TRUE(FileLineReader::read(path, [&](int number, QByteArrayView line) {
+                if (literal->find(line) >= 0)
+                    handed.emplace_back(number, line.toByteArray());
+                return true;
+            }, {}, literal));
+            EXPECT_EQ(handed, wanted);
+            EXPECT_FALSE(wanted.empty() && index != 1);
+        }
+        ++index;
+    }
+}
+
+TEST(FileLineReaderTest, OnlyRegularFilesAreRead)
+{
+    ScratchDir scratch;
+    const QByteArray pipe = QFile::encodeName(scratch.file("pipe"));
+    ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
+    const auto any = [](int, QByteArrayView) { return true; };
+    EXPECT_FALSE(FileLineReader::read(pipe, any)) << "a named pipe is not waited on";
+    EXPECT_FALSE(FileLineReader::read(QFile::encodeName(scratch.path()), any));
 }
 
 } // namespace

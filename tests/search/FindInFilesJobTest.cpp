@@ -6,7 +6,13 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <mutex>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tovan::test {
 namespace {
@@ -149,6 +155,54 @@ TEST_F(FindInFilesJobTest, StopEndsTheSearchInsideALargeFile)
     EXPECT_TRUE(result.stopped);
     EXPECT_EQ(result.matchingLines, 1);
     EXPECT_EQ(output.lines().last(), "Found 1 occurrence(s)");
+}
+
+TEST_F(FindInFilesJobTest, ManyFilesSearchedAtOnceComeOutInWalkOrder)
+{
+    // Files of very different sizes, so that the workers finish them out of order: file k holds k matching lines
+    // spread over k * 3000 lines, and a large first file makes every later one wait for it.
+    QStringList expected{"Searching for 'needle'..."};
+    int matches = 0;
+    for (int k = 0; k < 24; ++k) {
+        const QString name = QString("f%1.txt").arg(k, 2, 10, QChar('0'));
+        const int lineCount = (k == 0 ? 200'000 : k * 3000);
+        const int every = lineCount / std::max(k, 1);
+        QByteArray text;
+        for (int line = 1; line <= lineCount; ++line) {
+            const bool match = k > 0 && line % every == 0;
+            text += match ? QByteArray("a needle ") + QByteArray::number(line) + "\n" : QByteArray("hay\n");
+            if (match) {
+                expected << located(name, line, QString("a needle %1").arg(line));
+                ++matches;
+            }
+        }
+        scratch.write(name, text);
+    }
+    expected << QString("Found %1 occurrence(s)").arg(matches);
+    const FindInFilesResult result = run({.findWhat = "needle", .fileTypes = "*"});
+    EXPECT_EQ(output.lines(), expected);
+    EXPECT_EQ(result.matchingLines, matches);
+}
+
+TEST_F(FindInFilesJobTest, NamedPipesAreNotWaitedOn)
+{
+    scratch.write("a.txt", "needle\n");
+    const QByteArray pipe = QFile::encodeName(scratch.path() + "/b.txt");
+    ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
+    scratch.write("c.txt", "needle\n");
+    FindInFilesJob job({.findWhat = "needle", .folder = scratch.path(), .fileTypes = "*"}, output);
+    job.start();
+    bool ended = false;
+    for (int i = 0; i < 400 && !ended; ++i) {
+        ended = !job.isRunning();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (!ended) // let a worker blocked on the pipe go, so that the failure does not hang the suite
+        ::close(::open(pipe.constData(), O_RDWR | O_NONBLOCK));
+    job.wait();
+    EXPECT_TRUE(ended) << "the search waited for a writer on the named pipe";
+    EXPECT_EQ(output.lines(), (QStringList{"Searching for 'needle'...", located("a.txt", 1, "needle"),
+                                           located("c.txt", 1, "needle"), "Found 2 occurrence(s)"}));
 }
 
 TEST_F(FindInFilesJobTest, DestroyingARunningJobStopsIt)

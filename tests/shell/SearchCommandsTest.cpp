@@ -222,6 +222,7 @@ TEST_F(SearchCommandsTest, StopEndsAFindInFilesInsideALargeFile)
     while (output.lines().size() < 100)
         QThread::yieldCurrentThread();
     EXPECT_TRUE(jobs.stopHead());
+    EXPECT_TRUE(jobs.isEmpty()) << "Stop takes the search off the list at once, without waiting for its workers";
     waitForFindInFiles();
     EXPECT_TRUE(jobs.isEmpty());
     const QStringList lines = output.lines();
