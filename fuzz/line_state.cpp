@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray all = store.copyRange({0, 0}, {store.lineCount() - 1, 1 << 30}, &copied);
     if (states) {
         states->rewind();
-        store.assign(text, &*states);
+        store.assign(text.toByteArray(), &*states);
         requireConsistent(store, "assign");
     }
     store.assign(all, &copied);
