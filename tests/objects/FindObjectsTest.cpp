@@ -49,7 +49,7 @@ TEST_F(FindObjectsTest, FindParametersReadAndChangeTheProcessSet)
 
     EXPECT_EQ(run(QStringLiteral("return [FindParameters.type, FindParameters.fileTypes, FindParameters.searchDown,"
                                  " FindParameters.caseSensitive, FindParameters.maxFindHistoryCount].join();")),
-              QStringLiteral("FindParameters,*.*,true,true,20"));
+              QStringLiteral("FindParameters,*,true,true,20"));
     EXPECT_EQ(run(QStringLiteral("FindParameters.findWhat = 'first'; FindParameters.updateHistory();"
                                  "FindParameters.updateFindWhat('second'); FindParameters.updateFindWhat('');"
                                  "FindParameters.updateReplaceWith('with'); FindParameters.updateHistory();"

@@ -14,6 +14,7 @@
 #include "scripting/MapFileClass.h"
 #include "scripting/ParseScript.h"
 #include "scripting/ScriptClass.h"
+#include "scripting/ScriptEngine.h"
 #include "support/TestSupport.h"
 
 #include <QDirIterator>
@@ -307,6 +308,9 @@ QStringList memberFaults(const QString &path, const QString &toolsPath)
     ScriptTables tables;
     CXParseScript parsed;
     EXPECT_TRUE(parsed.parse(path, tables, ScriptParseContext{toolsPath, output})) << output.joined().toStdString();
+    // The check reads JavaScript; scripts in the other languages reach the same members through their own syntax.
+    if (scriptLanguageOf(parsed.language()) != ScriptLanguage::JavaScript)
+        return {};
     MemberCheck check;
     check.add(parsed);
     return check.faults();

@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -56,6 +57,7 @@ TEST(PreferencesCommandTest, TheScriptGoesFirstAndTheDialogTurnsLineNumbersOn)
         DocumentManager documents{types, frame.mdiArea(), EditorSetup{FileServices{output, prompt}, FileOptions{}},
                                   rememberedDirectory};
         FileCommands files{documents, chooser};
+        QDir().mkpath(scratch.file("Data"));
         MapFileService mapFiles{scratch.file("Data"), output};
         ScriptEnvironment environment{output, prompt, scratch.file("Tools")};
         Preferences preferences;
@@ -70,17 +72,23 @@ TEST(PreferencesCommandTest, TheScriptGoesFirstAndTheDialogTurnsLineNumbersOn)
         int changes = 0;
         QObject::connect(&command, &PreferencesCommand::changed, [&] { ++changes; });
         bool dialogShown = false;
-        QTimer::singleShot(0, [&] {
+        // The event script may turn the event loop before the dialog opens: keep looking until it is there.
+        QTimer answer;
+        answer.setInterval(5);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
             auto *dialog = qobject_cast<PreferencesDialog *>(QApplication::activeModalWidget());
             if (!dialog)
                 return;
+            answer.stop();
             dialogShown = true;
             EXPECT_FALSE(dialog->box(0).isChecked());
             EXPECT_EQ(dialog->box(0).text(), QStringLiteral("Show &Line Numbers"));
             dialog->box(0).click();
             c.dialog == Dialog::TickLineNumbersAndAccept ? dialog->accept() : dialog->reject();
         });
+        answer.start();
         command.run();
+        answer.stop();
 
         EXPECT_EQ(dialogShown, c.dialog != Dialog::NotExpected);
         EXPECT_EQ(preferences.showLineNumbers, c.lineNumbersAfter);

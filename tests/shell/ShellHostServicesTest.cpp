@@ -116,7 +116,7 @@ TEST_F(ShellHostServicesTest, EditorSaveWritesTheDocumentUnlessItsFileIsReadOnly
         const QString path = scratch.write(QStringLiteral("%1.txt").arg(QLatin1String(c.name)), "on disk\n");
         EditorWindow *window = files.openFile(path);
         ASSERT_TRUE(window) << c.name;
-        window->document().lines().assign("edited\n");
+        window->document().lines().assign("edited");
         window->document().setModified(true);
         window->document().setReadOnly(c.readOnly);
         EXPECT_EQ(run("var editor = getActiveEditor(); editor.save(); return String(editor.isModified());"),
