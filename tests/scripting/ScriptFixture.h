@@ -158,6 +158,22 @@ protected:
         return tools.write(relative, text);
     }
 
+    // A script instance that has read its file.
+    std::shared_ptr<CXScript> loaded(const QString &path)
+    {
+        auto script = CXScript::create(environment);
+        EXPECT_TRUE(script->load(path)) << output.joined().toStdString();
+        return script;
+    }
+
+    // A script instance that has read its file and run its global code without an error.
+    std::shared_ptr<CXScript> prepared(const QString &path)
+    {
+        auto script = loaded(path);
+        EXPECT_TRUE(script->prepare()) << output.joined().toStdString();
+        return script;
+    }
+
     static QString located(const QString &path, int line, const QString &message)
     {
         return QStringLiteral("File \"%1\" Line %2: %3").arg(path).arg(line).arg(message);

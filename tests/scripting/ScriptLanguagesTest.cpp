@@ -83,13 +83,6 @@ protected:
     {
         return writeScript(name, QByteArray("!!script language=") + GetParam().name + "\n" + body + "!!/script\n");
     }
-    std::shared_ptr<CXScript> prepared(const QString &path)
-    {
-        auto script = CXScript::create(environment);
-        EXPECT_TRUE(script->load(path));
-        EXPECT_TRUE(script->prepare()) << output.joined().toStdString();
-        return script;
-    }
     ScriptValue result(CXScript &script, const char *function, std::span<const ScriptValue> arguments = {})
     {
         const ScriptCall call = script.call(QString::fromLatin1(function), arguments);

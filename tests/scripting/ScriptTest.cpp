@@ -15,8 +15,7 @@ class ScriptTest : public ScriptFixture
 protected:
     std::shared_ptr<CXScript> loadAndPrepare(const QString &path)
     {
-        auto script = CXScript::create(environment);
-        EXPECT_TRUE(script->load(path));
+        auto script = loaded(path);
         script->prepare();
         return script;
     }

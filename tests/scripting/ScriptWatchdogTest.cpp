@@ -19,12 +19,6 @@ namespace {
 class ScriptWatchdogTest : public ScriptFixture
 {
 protected:
-    std::shared_ptr<CXScript> load(const QString &path)
-    {
-        auto script = CXScript::create(environment);
-        EXPECT_TRUE(script->load(path));
-        return script;
-    }
     QStringList errorLines() const { return output.lines().filter(QStringLiteral("Script Error")); }
 };
 
@@ -57,7 +51,7 @@ TEST_F(ScriptWatchdogTest, AScriptThatKeepsTheEventLoopFromTurningIsStoppedWithA
     for (const Case &c : cases) {
         output.clear();
         const QString path = writeScript(QStringLiteral("endless.script"), c.body);
-        auto script = load(path);
+        auto script = loaded(path);
         script->prepare();
         if (!c.inGlobalCode)
             EXPECT_FALSE(script->call(QStringLiteral("DoCommand"), {}).succeeded) << c.name;
@@ -93,7 +87,7 @@ TEST_F(ScriptWatchdogTest, ScriptsThatLetTheEventLoopTurnOrRunWithoutLimitGoOn)
     for (const Case &c : cases) {
         output.clear();
         environment.watchdog().setLimit(c.limit);
-        auto script = load(writeScript(QStringLiteral("patient.script"), c.body));
+        auto script = loaded(writeScript(QStringLiteral("patient.script"), c.body));
         script->prepare();
         host()->onAlert = [&] { turnEventLoopFor(c.eventLoopPerAlert); };
         const ScriptCall call = script->call(QStringLiteral("DoCommand"), {});
@@ -108,7 +102,7 @@ TEST_F(ScriptWatchdogTest, ATerminationSignalStopsTheRunningScriptAndStillReache
     QList<int> requested;
     QObject::connect(&termination, &TerminationSignals::terminationRequested, [&](int number) { requested << number; });
     environment.watchdog().setLimit(std::chrono::milliseconds(0));
-    auto script = load(writeScript(QStringLiteral("endless.script"), endlessCommand));
+    auto script = loaded(writeScript(QStringLiteral("endless.script"), endlessCommand));
     script->prepare();
     std::thread sender([] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));

@@ -10,17 +10,7 @@ using namespace tovan::test;
 
 namespace {
 
-class VbsEngineTest : public ScriptFixture
-{
-protected:
-    std::shared_ptr<CXScript> loadAndPrepare(const QString &path)
-    {
-        auto script = CXScript::create(environment);
-        EXPECT_TRUE(script->load(path));
-        EXPECT_TRUE(script->prepare());
-        return script;
-    }
-};
+using VbsEngineTest = ScriptFixture;
 
 TEST_F(VbsEngineTest, RunsScriptsInTheLanguageWrittenInAnyCaseWithHostMembersGlobal)
 {
@@ -28,7 +18,7 @@ TEST_F(VbsEngineTest, RunsScriptsInTheLanguageWrittenInAnyCaseWithHostMembersGlo
         const QString path = writeScript("lang.script", QByteArray("!!script language = ") + language +
                                                             "\nAlert \"bare\"\nHost.alert \"prefixed \" & Host.Count\n"
                                                             "Host.Title = \"set\": alert Title\n!!/script\n");
-        loadAndPrepare(path);
+        prepared(path);
         EXPECT_EQ(host()->alerts(), QStringList({"bare", "prefixed 1", "set"})) << language;
     }
     EXPECT_TRUE(output.lines().isEmpty()) << output.joined().toStdString();
@@ -45,7 +35,7 @@ TEST_F(VbsEngineTest, RuntimeAndSyntaxErrorsNameTheFileAndLine)
                                                     "End Function\n"
                                                     "Host.getEditor \"x\"\n"
                                                     "!!/script\n");
-    auto script = loadAndPrepare(main);
+    auto script = prepared(main);
     const QStringList lines = output.lines();
     ASSERT_EQ(lines.size(), 3) << output.joined().toStdString();
     EXPECT_TRUE(lines[0].startsWith(located(broken, 5, "Script Error:1023  Expected expression\n"))) << lines[0].toStdString();
@@ -64,7 +54,7 @@ TEST_F(VbsEngineTest, RuntimeAndSyntaxErrorsNameTheFileAndLine)
 
 TEST_F(VbsEngineTest, CallsEntryPointsWithTheIdesValues)
 {
-    auto script = loadAndPrepare(writeScript("event.script", "!!language = vbscript\n!!script\n"
+    auto script = prepared(writeScript("event.script", "!!language = vbscript\n!!script\n"
                                                              "Function OnEvent(path, count)\n"
                                                              "  OnEvent = (Right(path, 5) = \".java\") And count > 1\n"
                                                              "End Function\n!!/script\n"));
