@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/CommandTable.h"
+#include "app/SmartKeyTable.h"
 #include "app/ToolsFolders.h"
 
-#include <QHash>
 #include <QString>
 
 namespace tovan {
@@ -73,9 +73,9 @@ public:
     CommandTable &commands() { return m_commands; }
     const CommandTable &commands() const { return m_commands; }
 
-    // Smart keys: the typed key text to the handler script that answers it.
-    void setSmartKeyHandler(const QString &keyText, const QString &scriptPath) { m_smartKeys.insert(keyText, scriptPath); }
-    QString smartKeyHandler(const QString &keyText) const { return m_smartKeys.value(keyText); }
+    // The smart keys: one entry per event string (compared with case), in the order they were first registered.
+    SmartKeyTable &smartKeys() { return m_smartKeys; }
+    const SmartKeyTable &smartKeys() const { return m_smartKeys; }
 
 private:
     DocumentTypeDescription m_description;
@@ -84,7 +84,7 @@ private:
     QString m_creationScriptPath;
     int m_untitledCount = 0;
     CommandTable m_commands;
-    QHash<QString, QString> m_smartKeys;
+    SmartKeyTable m_smartKeys;
 };
 
 // The type of the output documents; its documents and views are the output panel's.
