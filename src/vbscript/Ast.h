@@ -120,6 +120,9 @@ struct BinaryExpr final : Expr
 {
     Op op;
     ExprPtr left, right;
+    bool leftLiteral = false, rightLiteral = false; // how mixed string and number comparisons read
+    // A side written as a plain literal, read without a call.
+    const Variant *leftConstant = nullptr, *rightConstant = nullptr;
     Variant eval(Frame &frame) const override;
 };
 
@@ -162,6 +165,7 @@ struct AssignStmt final : Stmt
 {
     ExprPtr target, value;
     bool isSet = false;
+    const NameExpr *targetName = nullptr; // the target when it is a plain name: a local one is stored directly
     Flow exec(Frame &frame) const override;
 };
 

@@ -17,11 +17,6 @@ namespace {
 constexpr int maxCallDepth = 10000;
 const qint32 missingArgument = qint32(0x80020004);
 
-bool isMissing(const Variant &value)
-{
-    return value.type() == VarType::Error && value.intPayload() == missingArgument;
-}
-
 // The value of GetRef: calling it (its default member) calls the procedure.
 class FunctionReference final : public NativeObject
 {
@@ -134,7 +129,13 @@ Flow Block::exec(Frame &frame) const
 
 Flow AssignStmt::exec(Frame &frame) const
 {
-    target->assign(frame, value->eval(frame), isSet);
+    Variant result = value->eval(frame);
+    if (targetName && targetName->binding == NameExpr::Binding::Local && !isSet && !result.isObject() &&
+        !result.isArray()) {
+        *frame.cells[std::size_t(targetName->slot)] = std::move(result);
+        return Flow::Normal;
+    }
+    target->assign(frame, std::move(result), isSet);
     return Flow::Normal;
 }
 
@@ -448,8 +449,8 @@ Variant BinaryExpr::eval(Frame &frame) const
     // Literals and the frame's variables are read in place; everything else is evaluated into a temporary. The
     // left side is read in place only when the right one cannot change it.
     Variant leftValue, rightValue;
-    const Variant *b = right->peek(frame);
-    const Variant *a = b ? left->peek(frame) : nullptr;
+    const Variant *b = rightConstant ? rightConstant : right->peek(frame);
+    const Variant *a = b ? (leftConstant ? leftConstant : left->peek(frame)) : nullptr;
     if (!a) {
         leftValue = left->eval(frame);
         a = &leftValue;
@@ -458,6 +459,9 @@ Variant BinaryExpr::eval(Frame &frame) const
         rightValue = right->eval(frame);
         b = &rightValue;
     }
+    Variant result;
+    if (applyWholeNumbers(op, *a, *b, result))
+        return result;
     if (op != Op::Is) {
         if (a->isObject()) {
             leftValue = frame.vm.defaultValue(frame, *a);
@@ -468,7 +472,7 @@ Variant BinaryExpr::eval(Frame &frame) const
             b = &rightValue;
         }
     }
-    return applyBinary(op, *a, *b, left->isLiteral(), right->isLiteral());
+    return applyBinary(op, *a, *b, leftLiteral, rightLiteral);
 }
 
 Variant UnaryExpr::eval(Frame &frame) const
@@ -1186,6 +1190,8 @@ void Interpreter::defineConstant(Frame &frame, const Expr &target, Variant value
 
 bool Interpreter::truth(Frame &frame, const Variant &value)
 {
+    if (value.type() == VarType::Boolean)
+        return value.intPayload() != 0;
     return isTrue(value.isObject() ? defaultValue(frame, value) : value);
 }
 

@@ -690,6 +690,7 @@ private:
         if (acceptOp(u"=")) {
             auto assign = node<AssignStmt>(at);
             assign->target = std::move(target);
+            assign->targetName = dynamic_cast<const NameExpr *>(assign->target.get());
             assign->isSet = isSet;
             assign->value = parseExpression();
             endStatement();
@@ -1010,6 +1011,12 @@ private:
         result->op = op;
         result->left = std::move(left);
         result->right = std::move(right);
+        result->leftLiteral = result->left->isLiteral();
+        result->rightLiteral = result->right->isLiteral();
+        if (const auto *literal = dynamic_cast<const LiteralExpr *>(result->left.get()))
+            result->leftConstant = &literal->value;
+        if (const auto *literal = dynamic_cast<const LiteralExpr *>(result->right.get()))
+            result->rightConstant = &literal->value;
         return result;
     }
 
