@@ -124,6 +124,13 @@ struct BinaryExpr final : Expr
     // A side written as a plain literal, read without a call.
     const Variant *leftConstant = nullptr, *rightConstant = nullptr;
     Variant eval(Frame &frame) const override;
+
+private:
+    // The left side is not a literal or variable of the frame, or the right one may change it.
+    Variant evalLeftFirst(Frame &frame, const Variant *right) const;
+    Variant combine(Frame &frame, const Variant &a, const Variant &b) const;
+    // Every operand kind: objects read through their default values.
+    Variant applyAny(Frame &frame, const Variant &a, const Variant &b) const;
 };
 
 struct UnaryExpr final : Expr

@@ -446,33 +446,38 @@ Variant *CallExpr::reference(Frame &) const
 
 Variant BinaryExpr::eval(Frame &frame) const
 {
-    // Literals and the frame's variables are read in place; everything else is evaluated into a temporary. The
-    // left side is read in place only when the right one cannot change it.
-    Variant leftValue, rightValue;
+    // Literals and the frame's variables are read in place. The left side is read in place only when the right
+    // one cannot change it.
     const Variant *b = rightConstant ? rightConstant : right->peek(frame);
     const Variant *a = b ? (leftConstant ? leftConstant : left->peek(frame)) : nullptr;
-    if (!a) {
-        leftValue = left->eval(frame);
-        a = &leftValue;
-    }
-    if (!b) {
-        rightValue = right->eval(frame);
-        b = &rightValue;
-    }
+    return a ? combine(frame, *a, *b) : evalLeftFirst(frame, b);
+}
+
+Variant BinaryExpr::evalLeftFirst(Frame &frame, const Variant *right) const
+{
+    const Variant leftValue = left->eval(frame);
+    if (right)
+        return combine(frame, leftValue, *right);
+    const Variant rightValue = this->right->eval(frame);
+    return combine(frame, leftValue, rightValue);
+}
+
+inline Variant BinaryExpr::combine(Frame &frame, const Variant &a, const Variant &b) const
+{
     Variant result;
-    if (applyWholeNumbers(op, *a, *b, result))
-        return result;
-    if (op != Op::Is) {
-        if (a->isObject()) {
-            leftValue = frame.vm.defaultValue(frame, *a);
-            a = &leftValue;
-        }
-        if (b->isObject()) {
-            rightValue = frame.vm.defaultValue(frame, *b);
-            b = &rightValue;
-        }
+    if (!applyWholeNumbers(op, a, b, result))
+        result = applyAny(frame, a, b);
+    return result;
+}
+
+Variant BinaryExpr::applyAny(Frame &frame, const Variant &a, const Variant &b) const
+{
+    if (op != Op::Is && (a.isObject() || b.isObject())) {
+        const Variant leftValue = a.isObject() ? frame.vm.defaultValue(frame, a) : a;
+        const Variant rightValue = b.isObject() ? frame.vm.defaultValue(frame, b) : b;
+        return applyBinary(op, leftValue, rightValue, leftLiteral, rightLiteral);
     }
-    return applyBinary(op, *a, *b, leftLiteral, rightLiteral);
+    return applyBinary(op, a, b, leftLiteral, rightLiteral);
 }
 
 Variant UnaryExpr::eval(Frame &frame) const

@@ -13,7 +13,7 @@ Variant applyBinary(Op op, const Variant &left, const Variant &right, bool leftL
 
 // Integer and Long operands, the common case of loops and counters, decided inline. False when the general rules
 // of applyBinary apply.
-inline bool applyWholeNumbers(Op op, const Variant &left, const Variant &right, Variant &result)
+[[gnu::always_inline]] inline bool applyWholeNumbers(Op op, const Variant &left, const Variant &right, Variant &result)
 {
     const VarType lt = left.type(), rt = right.type();
     if ((lt != VarType::Long && lt != VarType::Integer) || (rt != VarType::Long && rt != VarType::Integer))

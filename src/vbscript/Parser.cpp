@@ -1005,14 +1005,22 @@ private:
     }
 
     // ---- expressions ----
+    static ExprPtr withoutParentheses(ExprPtr expression)
+    {
+        while (auto *paren = dynamic_cast<ParenExpr *>(expression.get()))
+            expression = std::move(paren->inner);
+        return expression;
+    }
+
     ExprPtr binary(const Token &at, Op op, ExprPtr left, ExprPtr right)
     {
         auto result = node<BinaryExpr>(at);
         result->op = op;
-        result->left = std::move(left);
-        result->right = std::move(right);
-        result->leftLiteral = result->left->isLiteral();
-        result->rightLiteral = result->right->isLiteral();
+        result->leftLiteral = left->isLiteral();
+        result->rightLiteral = right->isLiteral();
+        // An operand's parentheses only group: the value is the same without the extra node.
+        result->left = withoutParentheses(std::move(left));
+        result->right = withoutParentheses(std::move(right));
         if (const auto *literal = dynamic_cast<const LiteralExpr *>(result->left.get()))
             result->leftConstant = &literal->value;
         if (const auto *literal = dynamic_cast<const LiteralExpr *>(result->right.get()))

@@ -105,6 +105,7 @@ void Variant::releaseReference() noexcept
     else
         m_object.~ScriptObjectPtr();
     m_type = VarType::Empty;
+    m_counted = false;
     m_int = 0;
 }
 
@@ -116,6 +117,7 @@ void Variant::assignReference(Variant &&other) noexcept
     if (holdsReference())
         releaseReference();
     m_type = other.m_type;
+    m_counted = other.m_counted;
     if (holdsReference())
         moveReference(other);
     else

@@ -41,28 +41,29 @@ class Variant
 {
 public:
     Variant() noexcept : m_int(0) {}
-    Variant(const Variant &other) : m_type(other.m_type)
+    Variant(const Variant &other) : m_type(other.m_type), m_counted(other.m_counted)
     {
         if (holdsReference())
             copyReference(other);
         else
             m_int = other.m_int;
     }
-    Variant(Variant &&other) noexcept : m_type(other.m_type)
+    [[gnu::always_inline]] Variant(Variant &&other) noexcept : m_type(other.m_type), m_counted(other.m_counted)
     {
         if (holdsReference())
             moveReference(other);
         else
             m_int = other.m_int;
     }
-    ~Variant()
+    // Inlined everywhere: a temporary number must cost no call to drop.
+    [[gnu::always_inline]] ~Variant()
     {
         if (holdsReference())
             releaseReference();
     }
     Variant &operator=(const Variant &other)
     {
-        if (!holdsReference() && !other.holdsReference()) {
+        if (!(m_counted | other.m_counted)) {
             m_type = other.m_type;
             m_int = other.m_int;
         } else if (this != &other) {
@@ -70,9 +71,9 @@ public:
         }
         return *this;
     }
-    Variant &operator=(Variant &&other) noexcept
+    [[gnu::always_inline]] Variant &operator=(Variant &&other) noexcept
     {
-        if (!holdsReference() && !other.holdsReference()) {
+        if (!(m_counted | other.m_counted)) {
             m_type = other.m_type;
             m_int = other.m_int;
         } else if (this != &other) {
@@ -88,7 +89,7 @@ public:
     static Variant currency(qint64 scaled) { return integer(scaled, VarType::Currency); }
     static Variant date(double automationDate) { return number(automationDate, VarType::Date); }
     static Variant error(qint32 code) { return integer(code, VarType::Error); }
-    static Variant string(QString text) { Variant v; v.m_type = VarType::String; new (&v.m_text) QString(std::move(text)); return v; }
+    static Variant string(QString text) { Variant v; v.m_type = VarType::String; v.m_counted = true; new (&v.m_text) QString(std::move(text)); return v; }
     static Variant object(ScriptObjectPtr object) { return Variant(VarType::Object, std::move(object)); }
     static Variant nothing() { return Variant(VarType::Object, nullptr); }
     static Variant array(std::shared_ptr<VbArray> array);
@@ -134,14 +135,11 @@ public:
 
 private:
     explicit Variant(VarType type) : m_type(type), m_int(0) {}
-    Variant(VarType type, ScriptObjectPtr object) : m_type(type) { new (&m_object) ScriptObjectPtr(std::move(object)); }
+    Variant(VarType type, ScriptObjectPtr object) : m_type(type), m_counted(true) { new (&m_object) ScriptObjectPtr(std::move(object)); }
 
     // Strings, objects and arrays hold a counted reference; every other subtype is its payload's bits alone, so
     // copying and dropping numbers costs nothing beyond the type test.
-    bool holdsReference() const
-    {
-        return m_type == VarType::String || m_type == VarType::Object || m_type == VarType::Array;
-    }
+    bool holdsReference() const { return m_counted; }
     // Numbers are copied inline; these handle the counted references, out of the hot path.
     void copyReference(const Variant &other);
     void moveReference(Variant &other) noexcept;
@@ -151,6 +149,7 @@ private:
     static const ScriptObjectPtr &noObject();
 
     VarType m_type = VarType::Empty;
+    bool m_counted = false; // a string, object or array: the union holds a counted reference
     union {
         qint64 m_int;
         double m_double;
