@@ -3,6 +3,7 @@
 #include "vbscript/Variant.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -70,6 +71,7 @@ struct NameExpr final : Expr
     QString folded;
     Binding binding = Binding::Unresolved;
     int slot = -1;                      // Local, and the implicit local of a Dynamic name inside a procedure
+    bool constant = false;              // a Local declared by Const
     const ClassMember *member = nullptr; // Field and Member
     // Dynamic lookups, valid while the interpreter's generation is unchanged.
     mutable quint64 generation = ~quint64(0);
@@ -293,6 +295,7 @@ struct ProcedureDef
     int resultSlot = -1;           // Function and Property Get
     int slotCount = 0;
     QHash<QString, int> locals;    // folded name to slot, for Eval and Execute in the procedure's scope
+    QSet<int> constantSlots;        // the locals declared by Const: read-only
     Block body;
     const ClassDef *owner = nullptr;
     const CodeUnit *unit = nullptr;

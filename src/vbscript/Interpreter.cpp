@@ -130,8 +130,8 @@ Flow Block::exec(Frame &frame) const
 Flow AssignStmt::exec(Frame &frame) const
 {
     Variant result = value->eval(frame);
-    if (targetName && targetName->binding == NameExpr::Binding::Local && !isSet && !result.isObject() &&
-        !result.isArray()) {
+    if (targetName && targetName->binding == NameExpr::Binding::Local && !targetName->constant && !isSet &&
+        !result.isObject() && !result.isArray()) {
         *frame.cells[std::size_t(targetName->slot)] = std::move(result);
         return Flow::Normal;
     }
@@ -865,6 +865,8 @@ void Interpreter::assignName(Frame &frame, const NameExpr &name, Variant value, 
         return;
     }
     if (name.binding == NameExpr::Binding::Local || name.binding == NameExpr::Binding::Field) {
+        if (name.constant)
+            raise(err::IllegalAssignment);
         *name.reference(frame) = storable(frame, std::move(value), isSet);
         return;
     }

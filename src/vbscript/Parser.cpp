@@ -166,12 +166,14 @@ private:
 
     int newSlot() { return m_proc->slotCount++; }
 
-    void declareLocal(const QString &name)
+    int declareLocal(const QString &name)
     {
         const QString folded = name.toLower();
         if (m_proc->locals.contains(folded))
             fail(err::NameRedefined);
-        m_proc->locals.insert(folded, newSlot());
+        const int slot = newSlot();
+        m_proc->locals.insert(folded, slot);
+        return slot;
     }
 
     void makeDynamic(NameExpr *name, ProcedureDef *procedure)
@@ -204,9 +206,11 @@ private:
             if (auto slot = procedure->locals.constFind(name->folded); slot != procedure->locals.cend()) {
                 name->binding = NameExpr::Binding::Local;
                 name->slot = *slot;
+                name->constant = procedure->constantSlots.contains(*slot);
             } else if (!realProcedure && m_outer.procedure && m_outer.procedure->locals.contains(name->folded)) {
                 name->binding = NameExpr::Binding::Local;
                 name->slot = m_outer.procedure->locals.value(name->folded);
+                name->constant = m_outer.procedure->constantSlots.contains(name->slot);
             } else if (m_class) {
                 m_classNames.push_back({name, procedure});
             } else if (!realProcedure && m_outer.owner && bindToClass(name, *m_outer.owner)) {
@@ -329,7 +333,7 @@ private:
             auto constant = node<ConstStmt>(at);
             constant->value = parseExpression();
             if (inProcedure())
-                declareLocal(name);
+                m_proc->constantSlots.insert(declareLocal(name));
             else
                 m_unit->globalNames.push_back(name);
             constant->target = nameNode(at, name);
