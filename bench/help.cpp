@@ -52,6 +52,19 @@ IndexedJdk &indexedJdk()
     return jdk;
 }
 
+// The indexed JDK with its cache made, or null (the case skipped) when there is no documentation.
+IndexedJdk *cachedJdk(benchmark::State &state)
+{
+    IndexedJdk &jdk = indexedJdk();
+    if (!jdk.indexed) {
+        state.SkipWithError("no JDK index");
+        return nullptr;
+    }
+    SilentOutput output;
+    buildHelpIndex(jdk.places, [&](const QString &) { return jdk.api; }, output);
+    return &jdk;
+}
+
 const DocumentFolderOf apiFolder = [](const QString &) { return indexedJdk().api; };
 
 void BM_JavadocIndexBuild(benchmark::State &state)
@@ -86,43 +99,28 @@ void BM_JavadocIndexBuild_ReadSourcesBaseline(benchmark::State &state)
 // A start with a valid cache: the set is gathered and the merged list read, nothing merged.
 void BM_HelpTabBuild(benchmark::State &state)
 {
-    IndexedJdk &jdk = indexedJdk();
-    if (!jdk.indexed) {
-        state.SkipWithError("no JDK index");
-        return;
-    }
+    IndexedJdk *jdk = cachedJdk(state);
     SilentOutput output;
-    buildHelpIndex(jdk.places, apiFolder, output); // makes the cache
     for (auto _ : state)
-        benchmark::DoNotOptimize(buildHelpIndex(jdk.places, apiFolder, output)->size());
+        benchmark::DoNotOptimize(buildHelpIndex(jdk->places, apiFolder, output)->size());
 }
 
 void BM_HelpTabBuild_ReadBytesBaseline(benchmark::State &state)
 {
-    IndexedJdk &jdk = indexedJdk();
-    if (!jdk.indexed) {
-        state.SkipWithError("no JDK index");
-        return;
-    }
-    SilentOutput output;
-    buildHelpIndex(jdk.places, apiFolder, output);
+    IndexedJdk *jdk = cachedJdk(state);
     for (auto _ : state)
-        benchmark::DoNotOptimize(readWhole(jdk.documents.filePath(QStringLiteral("jdk-17.index")))
-                                 + readWhole(jdk.data.filePath(QStringLiteral("MasterIndex.bin"))));
+        benchmark::DoNotOptimize(readWhole(jdk->documents.filePath(QStringLiteral("jdk-17.index")))
+                                 + readWhole(jdk->data.filePath(QStringLiteral("MasterIndex.bin"))));
 }
 
 // The full merge over the JDK index, the cache gone each time.
 void BM_HelpTabBuild_Merge(benchmark::State &state)
 {
-    IndexedJdk &jdk = indexedJdk();
-    if (!jdk.indexed) {
-        state.SkipWithError("no JDK index");
-        return;
-    }
+    IndexedJdk *jdk = cachedJdk(state);
     SilentOutput output;
     for (auto _ : state) {
-        QFile::remove(jdk.data.filePath(QStringLiteral("MasterIndex.set")));
-        benchmark::DoNotOptimize(buildHelpIndex(jdk.places, apiFolder, output)->size());
+        QFile::remove(jdk->data.filePath(QStringLiteral("MasterIndex.set")));
+        benchmark::DoNotOptimize(buildHelpIndex(jdk->places, apiFolder, output)->size());
     }
 }
 

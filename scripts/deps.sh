@@ -9,7 +9,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev fonts-dejavu-core
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libxcb1-dev fonts-dejavu-core
   qt6-declarative-dev qt6-declarative-dev-tools
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool
   openjdk-17-jdk-headless openjdk-17-source openjdk-17-doc unzip
