@@ -7,6 +7,7 @@
 #include "objects/Editor.h"
 #include "objects/File.h"
 #include "objects/Host.h"
+#include "objects/Lines.h"
 #include "objects/List.h"
 #include "objects/Output.h"
 #include "objects/Process.h"
@@ -36,6 +37,7 @@ const ScriptClass *classNamed(const QString &type)
         {QStringLiteral("Application"), &CXApplication::scriptClass()},
         {QStringLiteral("Editor"), &CXEditor::scriptClass()},
         {QStringLiteral("File"), &CXFile::scriptClass()},
+        {QStringLiteral("Lines"), &CXLines::scriptClass()},
         {QStringLiteral("List"), &CXList::scriptClass()},
         {QStringLiteral("MapFile"), &mapFileScriptClass()},
         {QStringLiteral("Output"), &CXOutput::scriptClass()},
@@ -61,6 +63,7 @@ QString resultType(const QString &type, const QString &member)
         {QStringLiteral("Host.newProcess"), QStringLiteral("Process")},
         {QStringLiteral("Host.newTool"), QStringLiteral("Tool")},
         {QStringLiteral("Output.getEditor"), QStringLiteral("Editor")},
+        {QStringLiteral("Editor.getLines"), QStringLiteral("Lines")},
     };
     return results.value(type + u'.' + member);
 }
