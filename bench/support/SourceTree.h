@@ -8,7 +8,7 @@
 #include "editor/SyntaxScanner.h"
 #include "editor/SyntaxStyleTable.h"
 #include "editor/ui/SyntaxSetup.h"
-#include "support/BenchSupport.h"
+#include "BenchSupport.h"
 
 #include <QApplication>
 #include <QDir>
