@@ -9,6 +9,7 @@
 #include "editor/ui/SourceEdit.h"
 #include "editor/ui/SyntaxSetup.h"
 #include "support/BenchSupport.h"
+#include "support/SourceTree.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,18 +22,6 @@ using namespace tovan;
 namespace {
 
 constexpr int kLines = 1'000'000;
-
-// The installed keyword files of the source tree: TOVAN_SOURCE_DIR, else found from this file's compiled-in name,
-// which is relative to the build folder above the benchmark binaries.
-QString keywordFolder()
-{
-    bench::application<QApplication>();
-    QString source = qEnvironmentVariable("TOVAN_SOURCE_DIR");
-    if (source.isEmpty())
-        source = QFileInfo(QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).filePath(QStringLiteral(__FILE__)))
-                     .absolutePath() + QStringLiteral("/..");
-    return source + QStringLiteral("/dist/Tools/Data/Keywords");
-}
 
 // Java as it is written: code, strings holding comment markers, line comments, and a block comment now and then.
 QByteArray javaText(int lines)
@@ -49,33 +38,14 @@ QByteArray javaText(int lines)
     return bench::numberedLines(statements, lines);
 }
 
-struct Colours
-{
-    Colours() : keywords(keywordFolder(), styles), setup(styles, keywords)
-    {
-        styles.fetchBuiltInStyles();
-        if (keywords.table(SyntaxKeywords::Java).isEmpty())
-            qFatal("no Java keyword files in %s", qPrintable(keywords.keywordRoot()));
-    }
-    SyntaxStyleTable styles;
-    SyntaxKeywords keywords;
-    SyntaxSetup setup;
-};
+using bench::Colours;
 
 void BM_ColourScanJava_1M(benchmark::State &state)
 {
-    Colours colours;
     LineStore lines;
     const QByteArray text = javaText(kLines);
     lines.assign(text);
-    const auto scanner = SyntaxScanner::create(SyntaxLanguage::Java, colours.keywords, colours.styles);
-    SyntaxColouring colouring(lines, *scanner);
-    for (auto _ : state) {
-        state.PauseTiming();
-        SyntaxColouring::invalidate(lines);
-        state.ResumeTiming();
-        colouring.bringForward(kLines - 1);
-    }
+    bench::colourStatesLoop(state, lines);
     state.SetBytesProcessed(state.iterations() * text.size());
 }
 BENCHMARK(BM_ColourScanJava_1M)->Unit(benchmark::kMillisecond);

@@ -8,6 +8,15 @@
 
 namespace tovan {
 
+// The group delimiters of a type (the i-th start pairs with the i-th end) and its indentation style, as scripts
+// set them; an editor takes them over when it is made.
+struct TypeDelimiters
+{
+    QString start = QStringLiteral("{");
+    QString end = QStringLiteral("}");
+    bool lispStyleSmartIndent = false;
+};
+
 // How well a document type takes a path: by its extension (native) or only when nothing better does (foreign).
 // Whether a document for the path is already open is the document manager's question, asked before this one.
 enum class MatchLevel { Foreign, Native };
@@ -77,6 +86,9 @@ public:
     SmartKeyTable &smartKeys() { return m_smartKeys; }
     const SmartKeyTable &smartKeys() const { return m_smartKeys; }
 
+    TypeDelimiters &delimiters() { return m_delimiters; }
+    const TypeDelimiters &delimiters() const { return m_delimiters; }
+
 private:
     DocumentTypeDescription m_description;
     Role m_role;
@@ -85,6 +97,7 @@ private:
     int m_untitledCount = 0;
     CommandTable m_commands;
     SmartKeyTable m_smartKeys;
+    TypeDelimiters m_delimiters;
 };
 
 // The type of the output documents; its documents and views are the output panel's.

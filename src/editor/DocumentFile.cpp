@@ -130,6 +130,8 @@ bool DocumentFile::readFile(const QString &path, bool reloading)
     m_automaticSaveStamp.reset();
     m_discarded = false;
     renewBackup();
+    if (m_services.events && m_options.preferences.codeFolding && m_options.preferences.autoUpdateFoldingOnOpen)
+        m_services.events->onFoldCode(m_document);
     if (m_editorVisible && m_services.events)
         m_services.events->onOpenFile(m_document);
     return true;
@@ -287,6 +289,9 @@ void DocumentFile::afterSave(const QString &path, bool implicitSave)
         m_services.events->onPreprocess(m_document);
         if (m_editorVisible)
             m_services.events->onPostSaveFile(m_document, implicitSave);
+        if (!implicitSave && m_editorVisible && m_options.preferences.codeFolding
+            && m_options.preferences.autoUpdateFoldingOnSave)
+            m_services.events->onFoldCode(m_document);
     }
 }
 

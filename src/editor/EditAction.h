@@ -3,6 +3,7 @@
 #include "editor/EditKind.h"
 #include "editor/TextPosition.h"
 
+#include <QByteArray>
 #include <QString>
 #include <memory>
 
@@ -17,6 +18,16 @@ struct EditSettings
     int tabWidth = 2;
     // Tab Lines Right inserts one tab character per line when set, tab-width spaces otherwise.
     bool tabLinesWithTabCharacters = true;
+    // What Enter and typed delimiters do: 0 nothing, 1 the previous line's level, 2 smart indentation.
+    int autoIndentOption = 1;
+    bool indentOpenBrace = false;
+    bool indentCloseBrace = false;
+    bool indentComment = true;
+    // Smart keys run their scripts for typed blanks.
+    bool smartKeys = false;
+    // The document type's group delimiters, paired by position, as the editor took them over when it was made.
+    QByteArray startDelimiters = "{";
+    QByteArray endDelimiters = "}";
 };
 
 // What an action works on: the document (through its history, which every text change passes through) and the
@@ -61,6 +72,8 @@ public:
     virtual bool perform(EditTarget &target) = 0;
     virtual void undo(EditTarget &target) = 0;
     virtual void redo(EditTarget &target) = 0;
+    // Whether the action may change the text; one that only folds runs on read-only documents too.
+    virtual bool changesText() const { return true; }
 };
 
 // An action of one of the fixed kinds: its labels and repeat rule come from the kind.

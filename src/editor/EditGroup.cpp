@@ -1,5 +1,7 @@
 #include "EditGroup.h"
 
+#include <algorithm>
+
 namespace tovan {
 
 bool EditGroup::performAndAppend(EditTarget &target, std::unique_ptr<EditAction> action)
@@ -30,6 +32,11 @@ void EditGroup::redo(EditTarget &target)
 {
     for (auto &action : m_actions)
         action->redo(target);
+}
+
+bool EditGroup::changesText() const
+{
+    return std::any_of(m_actions.begin(), m_actions.end(), [](const auto &action) { return action->changesText(); });
 }
 
 } // namespace tovan

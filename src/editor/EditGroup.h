@@ -27,6 +27,7 @@ public:
     bool perform(EditTarget &target) override;
     void undo(EditTarget &target) override;
     void redo(EditTarget &target) override;
+    bool changesText() const override;
 
 private:
     QString m_name;

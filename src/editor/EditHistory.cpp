@@ -3,6 +3,9 @@
 #include "editor/EditGroup.h"
 #include "editor/SourceDoc.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace tovan {
 
 QString menuItemText(const QString &currentText, const QString &label)
@@ -64,8 +67,11 @@ bool EditHistory::isWritable() const
 
 EditAction *EditHistory::perform(EditTarget &target, std::unique_ptr<EditAction> action)
 {
+    if (!action || !allows(*action))
+        return nullptr;
+    closePendingSteps();
     const quint64 textChanges = m_textChanges;
-    if (!action || !isWritable() || !action->perform(target))
+    if (!action->perform(target))
         return nullptr;
     EditAction *performed = action.get();
     push(std::move(action), m_textChanges != textChanges);
@@ -75,13 +81,45 @@ EditAction *EditHistory::perform(EditTarget &target, std::unique_ptr<EditAction>
 void EditHistory::pushPerformed(std::unique_ptr<EditAction> action)
 {
     if (action)
-        push(std::move(action), true);
+        push(std::move(action), action->changesText());
 }
 
 void EditHistory::pushGroup(std::unique_ptr<EditGroup> group)
 {
     if (group && !group->isEmpty())
         push(std::move(group), true);
+}
+
+void EditHistory::addPendingStep(PendingStep *step)
+{
+    if (std::find(m_pendingSteps.begin(), m_pendingSteps.end(), step) == m_pendingSteps.end())
+        m_pendingSteps.push_back(step);
+}
+
+void EditHistory::removePendingStep(PendingStep *step)
+{
+    std::erase(m_pendingSteps, step);
+}
+
+void EditHistory::closePendingSteps()
+{
+    // Closing pushes, and a push must not close again: take the list first.
+    const std::vector<PendingStep *> steps = std::exchange(m_pendingSteps, {});
+    for (PendingStep *step : steps)
+        step->close();
+}
+
+void EditHistory::discardPendingSteps()
+{
+    const std::vector<PendingStep *> steps = std::exchange(m_pendingSteps, {});
+    for (PendingStep *step : steps)
+        step->discard();
+}
+
+void EditHistory::noteOutsideChange()
+{
+    ++m_changeCount;
+    emit changedOutside();
 }
 
 void EditHistory::push(std::unique_ptr<EditAction> action, bool changedText)
@@ -98,7 +136,8 @@ void EditHistory::push(std::unique_ptr<EditAction> action, bool changedText)
 
 bool EditHistory::undo(EditTarget &target)
 {
-    if (!isWritable() || m_undo.empty())
+    closePendingSteps();
+    if (m_undo.empty() || !allows(*m_undo.back()))
         return false;
     std::unique_ptr<EditAction> action = std::move(m_undo.back());
     m_undo.pop_back();
@@ -114,10 +153,11 @@ bool EditHistory::undo(EditTarget &target)
 
 bool EditHistory::redo(EditTarget &target)
 {
-    if (!isWritable())
-        return false;
+    closePendingSteps();
     if (m_redo.empty())
-        return repeat(target);
+        return isWritable() && repeat(target);
+    if (!allows(*m_redo.back()))
+        return false;
     std::unique_ptr<EditAction> action = std::move(m_redo.back());
     m_redo.pop_back();
     const quint64 textChanges = m_textChanges;
@@ -140,16 +180,16 @@ bool EditHistory::repeat(EditTarget &target)
 UndoCommandStates EditHistory::commandStates(const EditTarget &target) const
 {
     UndoCommandStates states;
-    if (!isWritable())
-        return states;
     const EditAction *top = undoTop();
-    const bool topRepeats = top && top->canRepeat(target);
-    if (top)
+    if (top && allows(*top))
         states.undo = {true, top->undoLabel()};
-    if (const EditAction *redoable = redoTop())
-        states.redo = {true, redoable->redoLabel()};
-    else if (topRepeats)
+    const bool topRepeats = isWritable() && top && top->canRepeat(target);
+    if (const EditAction *redoable = redoTop()) {
+        if (allows(*redoable))
+            states.redo = {true, redoable->redoLabel()};
+    } else if (topRepeats) {
         states.redo = {true, top->repeatLabel()};
+    }
     if (topRepeats)
         states.repeat = {true, top->repeatLabel()};
     return states;
@@ -164,6 +204,7 @@ void EditHistory::reloaded(ReloadReason reason)
 
 void EditHistory::clear()
 {
+    discardPendingSteps();
     m_undo.clear();
     m_redo.clear();
     m_textDepth = 0;

@@ -31,6 +31,18 @@ struct UndoCommandStates
 // (from its tab on, such as "\tCtrl+Z").
 QString menuItemText(const QString &currentText, const QString &label);
 
+// A step that collects actions outside the stacks until it is closed (a script's outline step). Its snapshots are
+// by line index, so it must join the stacks before any text edit moves lines.
+class PendingStep
+{
+public:
+    virtual ~PendingStep() = default;
+    // Pushes what the step holds onto the history and starts an empty step.
+    virtual void close() = 0;
+    // Forgets what the step holds; the changes it made stay.
+    virtual void discard() = 0;
+};
+
 // The undo and redo stacks of one document, shared by every editor that shows it, and the document's change count.
 // Every text change an action makes passes through here, so that the count moves with each change, undo and redo,
 // and the document takes the modified flag. The history also keeps its save point, where the text is what the file
@@ -52,10 +64,26 @@ public:
     void noteTextChange();
 
     // Performs the action and, when it changed something, pushes it: it becomes the undo top and the redo stack is
-    // emptied. A read-only document refuses every action. Returns the pushed action, or null.
+    // emptied. A read-only document refuses every action that may change the text. Returns the pushed action, or
+    // null.
     EditAction *perform(EditTarget &target, std::unique_ptr<EditAction> action);
     // Pushes an action that was already performed (a script's group when it is closed).
     void pushPerformed(std::unique_ptr<EditAction> action);
+
+    // Steps still collecting. Each is closed before any other action joins the stacks and before undo or redo.
+    void addPendingStep(PendingStep *step);
+    void removePendingStep(PendingStep *step);
+    void closePendingSteps();
+    void discardPendingSteps();
+
+    // Something other than an action of this history changed the document (a script's outline call): views
+    // repaint, at most once per event-loop turn.
+    void noteOutsideChange();
+
+signals:
+    void changedOutside();
+
+public:
     // Pushes a group as one step; an empty group is dropped.
     void pushGroup(std::unique_ptr<EditGroup> group);
 
@@ -83,6 +111,7 @@ private:
     explicit EditHistory(CSourceDoc &document);
     void push(std::unique_ptr<EditAction> action, bool changedText);
     bool isWritable() const;
+    bool allows(const EditAction &action) const { return isWritable() || !action.changesText(); }
     void markSavePoint();
     void settleModifiedFlag();
     void setModifiedFromHistory(bool modified);
@@ -97,6 +126,7 @@ private:
     std::optional<qint64> m_savePoint;
     quint64 m_textChanges = 0;
     bool m_settingModified = false;
+    std::vector<PendingStep *> m_pendingSteps;
 };
 
 } // namespace tovan

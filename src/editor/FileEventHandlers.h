@@ -35,6 +35,9 @@ public:
     virtual void onModifyReadOnly(CSourceDoc &document) {}
     // The file's read-only attribute changed outside; true means the script dealt with it.
     virtual bool onReadOnlyStatusChanged(CSourceDoc &document) { return false; }
+    // After a file was read, and after an explicit save from a visible editor, while folding is kept up to date:
+    // the type's fold script rebuilds the outline. A run that fails leaves the outline as it was.
+    virtual void onFoldCode(CSourceDoc &document) {}
     // A warning about a file was written.
     virtual void onWarning(const QString &text) {}
 };

@@ -13,6 +13,7 @@ public:
     bool perform(EditTarget &target) override;
     void undo(EditTarget &target) override;
     void redo(EditTarget &target) override;
+    bool changesText() const override { return false; }
 
 private:
     bool setFolded(EditTarget &target, bool folded) const;

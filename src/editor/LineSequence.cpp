@@ -9,6 +9,8 @@ namespace tovan {
 
 namespace {
 
+constexpr int kNoDepth = 0x7fffffff;   // the least depth of a node without lines
+
 void destroyNode(LineNode *node)
 {
     if (!node)
@@ -139,6 +141,7 @@ void LineSequence::recount(LineNode *node)
 {
     node->lines = 0;
     node->rows = 0;
+    recountMinDepth(node);
     if (node->isLeaf) {
         auto *leaf = static_cast<LineLeaf *>(node);
         leaf->lines = leaf->count;
@@ -151,6 +154,135 @@ void LineSequence::recount(LineNode *node)
         inner->lines += inner->children[i]->lines;
         inner->rows += inner->children[i]->rows;
     }
+}
+
+void LineSequence::recountMinDepth(LineNode *node)
+{
+    int least = kNoDepth;
+    if (node->isLeaf) {
+        auto *leaf = static_cast<LineLeaf *>(node);
+        for (int i = 0; i < leaf->count; ++i)
+            least = std::min(least, leaf->items[i]->depth());
+    } else {
+        auto *inner = static_cast<LineInner *>(node);
+        for (int i = 0; i < inner->count; ++i)
+            if (inner->children[i]->count > 0)
+                least = std::min(least, inner->children[i]->minDepth);
+    }
+    node->minDepth = least;
+}
+
+void LineSequence::depthsChanged(int first, int last)
+{
+    first = std::max(first, 0);
+    last = std::min(last, lineCount() - 1);
+    if (first > last)
+        return;
+    // Each touched leaf once, then each touched ancestor once per level: neighbours share their parents.
+    std::vector<LineNode *> level;
+    int slot = first;
+    LineLeaf *leaf = leafFor(slot);
+    if (slot == leaf->count) {
+        leaf = leaf->next;
+        slot = 0;
+    }
+    for (int remaining = last - first + 1; leaf && remaining > 0; leaf = leaf->next) {
+        recountMinDepth(leaf);
+        level.push_back(leaf);
+        remaining -= leaf->count - slot;
+        slot = 0;
+    }
+    while (!level.empty() && level.front()->parent) {
+        std::vector<LineNode *> parents;
+        for (LineNode *node : level)
+            if (parents.empty() || parents.back() != node->parent)
+                parents.push_back(node->parent);
+        for (LineNode *parent : parents)
+            recountMinDepth(parent);
+        level = std::move(parents);
+    }
+}
+
+namespace {
+
+const LineRecord *firstAtMost(const LineNode *node, int depth)
+{
+    while (!node->isLeaf) {
+        auto *inner = static_cast<const LineInner *>(node);
+        int i = 0;
+        while (inner->children[i]->minDepth > depth)
+            ++i;
+        node = inner->children[i];
+    }
+    auto *leaf = static_cast<const LineLeaf *>(node);
+    int i = 0;
+    while (leaf->items[i]->depth() > depth)
+        ++i;
+    return leaf->items[i];
+}
+
+const LineRecord *lastAtMost(const LineNode *node, int depth)
+{
+    while (!node->isLeaf) {
+        auto *inner = static_cast<const LineInner *>(node);
+        int i = inner->count - 1;
+        while (inner->children[i]->minDepth > depth)
+            --i;
+        node = inner->children[i];
+    }
+    auto *leaf = static_cast<const LineLeaf *>(node);
+    int i = leaf->count - 1;
+    while (leaf->items[i]->depth() > depth)
+        --i;
+    return leaf->items[i];
+}
+
+} // namespace
+
+int LineSequence::nextAtMost(int from, int depth) const
+{
+    from = std::max(from, 0);
+    if (from >= lineCount())
+        return lineCount();
+    int slot = from;
+    const LineLeaf *leaf = leafFor(slot);
+    if (slot == leaf->count) {
+        leaf = leaf->next;
+        slot = 0;
+    }
+    for (int i = slot; i < leaf->count; ++i)
+        if (leaf->items[i]->depth() <= depth)
+            return from + i - slot;
+    for (const LineNode *node = leaf; node->parent; node = node->parent) {
+        const LineInner *parent = node->parent;
+        for (int k = childSlot(parent, node) + 1; k < parent->count; ++k)
+            if (parent->children[k]->minDepth <= depth)
+                return indexOf(firstAtMost(parent->children[k], depth));
+    }
+    return lineCount();
+}
+
+int LineSequence::previousAtMost(int from, int depth) const
+{
+    from = std::min(from, lineCount() - 1);
+    if (from < 0)
+        return -1;
+    int slot = from;
+    const LineLeaf *leaf = leafFor(slot);
+    if (slot == leaf->count) {
+        leaf = leaf->next;
+        slot = 0;
+    }
+    for (int i = slot; i >= 0; --i)
+        if (leaf->items[i]->depth() <= depth)
+            return from - (slot - i);
+    for (const LineNode *node = leaf; node->parent; node = node->parent) {
+        const LineInner *parent = node->parent;
+        for (int k = childSlot(parent, node) - 1; k >= 0; --k)
+            if (parent->children[k]->minDepth <= depth)
+                return indexOf(lastAtMost(parent->children[k], depth));
+    }
+    return -1;
 }
 
 void LineSequence::insert(int index, LineRecord *line)
@@ -195,6 +327,8 @@ void LineSequence::insert(int index, LineRecord *line)
     ++leaf->count;
     line->m_leaf = leaf;
     adjustCounts(leaf, 1, line->isVisible() ? 1 : 0);
+    for (LineNode *node = leaf; node; node = node->parent)
+        node->minDepth = node->lines == 1 ? line->depth() : std::min(node->minDepth, line->depth());
 }
 
 void LineSequence::insertChild(LineInner *parent, LineNode *left, LineNode *right)
@@ -258,6 +392,8 @@ void LineSequence::remove(int first, int count, std::vector<LineRecord *> &remov
                      sizeof(LineRecord *) * size_t(leaf->count - slot - taken));
         leaf->count -= taken;
         adjustCounts(leaf, -taken, -rows);
+        for (LineNode *node = leaf; node; node = node->parent)
+            recountMinDepth(node);
         if (leaf->count == 0)
             detach(leaf);
         count -= taken;
@@ -375,17 +511,25 @@ QString LineSequence::checkNode(const LineNode *node, const LineInner *parent, i
         }
         if (lines != leaf->count || rows != visible)
             return QStringLiteral("leaf counts do not match its lines");
+        int least = kNoDepth;
+        for (int i = 0; i < leaf->count; ++i)
+            least = std::min(least, leaf->items[i]->depth());
+        if (least != leaf->minDepth)
+            return QStringLiteral("leaf's least depth out of step");
         return {};
     }
     auto *inner = static_cast<const LineInner *>(node);
-    int sumLines = 0, sumRows = 0;
+    int sumLines = 0, sumRows = 0, least = kNoDepth;
     for (int i = 0; i < inner->count; ++i) {
         const QString problem = checkNode(inner->children[i], inner, depth + 1, leafDepth);
         if (!problem.isEmpty())
             return problem;
         sumLines += inner->children[i]->lines;
         sumRows += inner->children[i]->rows;
+        least = std::min(least, inner->children[i]->minDepth);
     }
+    if (least != inner->minDepth)
+        return QStringLiteral("inner node's least depth out of step");
     if (sumLines != lines || sumRows != rows)
         return QStringLiteral("inner counts do not match its children");
     return {};

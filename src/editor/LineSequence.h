@@ -16,6 +16,7 @@ public:
     int lines = 0;
     int rows = 0;
     int count = 0;   // slots or children in use
+    int minDepth = 0;   // the least outline depth of the lines below, so outline searches skip whole nodes
     bool isLeaf;
 
 protected:
@@ -65,6 +66,12 @@ public:
     // Takes `count` lines out from `first` on, appending them to `removed`.
     void remove(int first, int count, std::vector<LineRecord *> &removed);
     void setHidden(LineRecord *line, bool hidden);
+    // The outline depths of lines first..last changed: their nodes take the new least depth.
+    void depthsChanged(int first, int last);
+    // The first line at or after `from` whose depth is at most `depth`, or lineCount() when none is.
+    int nextAtMost(int from, int depth) const;
+    // The last line at or before `from` whose depth is at most `depth`, or -1 when none is.
+    int previousAtMost(int from, int depth) const;
     // Drops every node; the records are the caller's.
     void clear();
 
@@ -96,6 +103,7 @@ private:
     void detach(LineNode *node);
     void shrinkRoot();
     static void recount(LineNode *node);
+    static void recountMinDepth(LineNode *node);
     static int slotOf(const LineLeaf *leaf, const LineRecord *line);
     static int childSlot(const LineInner *parent, const LineNode *child);
     QString checkNode(const LineNode *node, const LineInner *parent, int depth, int &leafDepth) const;

@@ -145,6 +145,7 @@ void LineStore::clear()
     m_markerNames.clear();
     m_nestedLines = 0;
     m_colouringValidUpTo = 0;
+    m_indentCheckpoints.invalidateFrom(0);
 }
 
 void LineStore::assign(QByteArray text, LineStateList *states)
@@ -194,12 +195,14 @@ int LineStore::liftDepths(int from)
         if (groupDepth <= allowed)
             break;
         const int shift = groupDepth - allowed;
+        const int groupStart = index;
         for (; !cursor.atEnd() && cursor.line()->depth() >= groupDepth; cursor.next(), ++index) {
             LineRecord *line = cursor.line();
             m_nestedLines -= line->depth() > 0;
             line->setDepth(line->depth() - shift);
             m_nestedLines += line->depth() > 0;
         }
+        m_lines.depthsChanged(groupStart, index - 1);
         lastMoved = index - 1;
     }
     return lastMoved;
@@ -442,6 +445,150 @@ void LineStore::noteLength(int length)
     m_widthExtent = length + kWidthExtentMargin;
     if (m_widthExtentListener)
         m_widthExtentListener(m_widthExtent);
+}
+
+int LineStore::blockEnd(int index) const
+{
+    const LineRecord *line = lineAt(index);
+    return line ? m_lines.nextAtMost(index + 1, line->depth()) : index + 1;
+}
+
+int LineStore::parentIndex(int index) const
+{
+    const LineRecord *line = lineAt(index);
+    return line && line->depth() > 0 ? m_lines.previousAtMost(index - 1, line->depth() - 1) : -1;
+}
+
+int LineStore::firstChildIndex(int index) const
+{
+    const LineRecord *line = lineAt(index);
+    const LineRecord *next = lineAt(index + 1);
+    return line && next && next->depth() > line->depth() ? index + 1 : -1;
+}
+
+int LineStore::previousSiblingIndex(int index) const
+{
+    const LineRecord *line = lineAt(index);
+    if (!line)
+        return -1;
+    const int before = m_lines.previousAtMost(index - 1, line->depth());
+    return before >= 0 && lineAt(before)->depth() == line->depth() ? before : -1;
+}
+
+int LineStore::nextSiblingIndex(int index) const
+{
+    const int after = blockEnd(index);
+    const LineRecord *next = lineAt(after);
+    return next && next->depth() == lineAt(index)->depth() ? after : -1;
+}
+
+void LineStore::setDepths(int first, int last, int shift)
+{
+    auto cursor = m_lines.cursorAt(first);
+    for (int index = first; index <= last; ++index, cursor.next()) {
+        LineRecord *line = cursor.line();
+        m_nestedLines -= line->depth() > 0;
+        line->setDepth(line->depth() + shift);
+        m_nestedLines += line->depth() > 0;
+    }
+    m_lines.depthsChanged(first, last);
+}
+
+// Lines start + 1 .. end - 1 become children of `start`. Lines that already are its children keep their depth;
+// the lines after them must be its following siblings and their descendants, all shown or all hidden alike, and
+// move one level deeper.
+bool LineStore::demote(int start, int end, bool fold)
+{
+    LineRecord *owner = lineAt(start);
+    if (!owner || end - start < 2 || end > lineCount())
+        return false;
+    const bool hadChildren = hasChildren(*owner);
+    const int first = std::min(blockEnd(start), end);   // the first line to move
+    if (first < end) {
+        const bool visible = lineAt(first)->isVisible();
+        auto cursor = m_lines.cursorAt(first);
+        for (int index = first; index < end; ++index, cursor.next()) {
+            const LineRecord *line = cursor.line();
+            if (line->depth() < owner->depth() || line->isVisible() != visible || line->depth() >= kMaxDepth)
+                return false;
+        }
+        setDepths(first, end - 1, 1);
+    }
+    if (!hadChildren)
+        owner->setExpanded(!fold);
+    refreshVisibility(start, end - 1);
+    return true;
+}
+
+int LineStore::promote(int index)
+{
+    LineRecord *line = lineAt(index);
+    if (!line || !hasChildren(*line))
+        return -1;
+    if (line->isVisible() && !line->isExpanded())
+        expand(*line);
+    const int end = blockEnd(index);
+    const int lastChild = m_lines.previousAtMost(end - 1, line->depth() + 1);
+    setDepths(index + 1, end - 1, -1);
+    refreshVisibility(index, end - 1);
+    return lastChild;
+}
+
+bool LineStore::promoteAll()
+{
+    if (!anyChildren())
+        return false;
+    for (auto cursor = m_lines.cursorAt(0); !cursor.atEnd(); cursor.next()) {
+        LineRecord *line = cursor.line();
+        line->setDepth(0);
+        line->setExpanded(true);
+        m_lines.setHidden(line, false);
+    }
+    m_lines.depthsChanged(0, lineCount() - 1);
+    m_nestedLines = 0;
+    return true;
+}
+
+OutlineSnapshot LineStore::outline(int first, int last) const
+{
+    OutlineSnapshot snapshot;
+    first = std::max(first, 0);
+    last = std::min(last, lineCount() - 1);
+    snapshot.first = first;
+    if (first > last)
+        return snapshot;
+    snapshot.depths.reserve(size_t(last - first + 1));
+    snapshot.expanded.reserve(size_t(last - first + 1));
+    auto cursor = m_lines.cursorAt(first);
+    for (int index = first; index <= last; ++index, cursor.next()) {
+        snapshot.depths.push_back(quint16(cursor.line()->depth()));
+        snapshot.expanded.push_back(cursor.line()->isExpanded());
+    }
+    return snapshot;
+}
+
+void LineStore::restoreOutline(const OutlineSnapshot &snapshot)
+{
+    const int count = std::min(int(snapshot.depths.size()), lineCount() - snapshot.first);
+    if (snapshot.first < 0 || count <= 0)
+        return;
+    const int last = snapshot.first + count - 1;
+    const LineRecord *before = lineAt(snapshot.first - 1);
+    int previousDepth = before ? before->depth() : -1;
+    auto cursor = m_lines.cursorAt(snapshot.first);
+    for (int i = 0; i < count; ++i, cursor.next()) {
+        LineRecord *line = cursor.line();
+        // A snapshot is only put back onto the lines it was taken from; the clamp keeps the store sound anyway.
+        const int depth = std::min(int(snapshot.depths[size_t(i)]), previousDepth + 1);
+        m_nestedLines -= line->depth() > 0;
+        line->setDepth(depth);
+        line->setExpanded(snapshot.expanded[size_t(i)]);
+        m_nestedLines += depth > 0;
+        previousDepth = depth;
+    }
+    m_lines.depthsChanged(snapshot.first, last);
+    const int lifted = liftDepths(last + 1);
+    refreshVisibility(snapshot.first, std::max(last, lifted));
 }
 
 bool LineStore::hasChildren(const LineRecord &line) const

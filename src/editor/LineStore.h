@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/IndentCheckpoints.h"
 #include "editor/LineRecord.h"
 #include "editor/LineSequence.h"
 #include "editor/LineStateList.h"
@@ -15,6 +16,14 @@
 #include <vector>
 
 namespace tovan {
+
+// The outline of a run of lines, as undo keeps it: three bytes or less per line.
+struct OutlineSnapshot
+{
+    int first = 0;
+    std::vector<quint16> depths;
+    std::vector<bool> expanded;
+};
 
 // The lines of one document with their outline and display rows.
 //
@@ -91,6 +100,8 @@ public:
     // lowers it to the first line touched; the colouring brings it forward again, lazily.
     int colouringValidUpTo() const { return m_colouringValidUpTo; }
     void setColouringValidUpTo(int index) { m_colouringValidUpTo = index; }
+    // The indenters' brace depths by line, lowered by the same changes.
+    IndentCheckpoints &indentCheckpoints() const { return m_indentCheckpoints; }
 
     // The widest line the views scroll to; grows to a line's length plus a margin, never shrinks.
     int widthExtent() const { return m_widthExtent; }
@@ -105,6 +116,24 @@ public:
     bool expand(LineRecord &line);
     // The outline of lines first..last as a list of states (first state: the line's expanded flag, delta 0).
     LineStateList lineStates(int first, int last) const;
+    // Outline relations by line index; each is O(log n), hidden blocks are skipped, not walked. -1 when there is
+    // no such line.
+    int blockEnd(int index) const;   // the first line after the line's descendants (lineCount() at the end)
+    int parentIndex(int index) const;
+    int firstChildIndex(int index) const;
+    int previousSiblingIndex(int index) const;
+    int nextSiblingIndex(int index) const;
+    // Makes lines start + 1 .. end - 1 children of `start` (folding it when it had none and `fold` is set); false,
+    // with nothing changed, when those lines are not its children and following siblings alike in visibility.
+    bool demote(int start, int end, bool fold);
+    // The line's children become its following siblings (a folded visible line is unfolded first). Returns the
+    // index of the last former child, or -1 when the line has none.
+    int promote(int index);
+    // Every line becomes top level and visible; false when nothing was nested.
+    bool promoteAll();
+    OutlineSnapshot outline(int first, int last) const;
+    // Puts back the outline of the snapshot's lines; the lines after them stay as they are.
+    void restoreOutline(const OutlineSnapshot &snapshot);
 
     // Marker names and the lines carrying them (the marker records are the caller's).
     void setMarkerLine(const QString &name, LineRecord &line);
@@ -120,13 +149,18 @@ private:
     void insertNewLines(int index, const std::vector<LineRecord *> &lines);
     void repairOutline(int from, int through);
     int liftDepths(int from);
+    void setDepths(int first, int last, int shift);
     void refreshVisibility(int from, int through);
     void replaceText(LineRecord &line, int from, int to, QByteArrayView bytes);
     void noteLength(int length);
     void clampPosition(TextPosition &position) const;
     void forgetMarkers(LineRecord &line);
     int hiderDepth(int index) const;
-    void lowerColouringValidUpTo(int index) { m_colouringValidUpTo = std::min(m_colouringValidUpTo, index); }
+    void lowerColouringValidUpTo(int index)
+    {
+        m_colouringValidUpTo = std::min(m_colouringValidUpTo, index);
+        m_indentCheckpoints.invalidateFrom(index);
+    }
 
     std::shared_ptr<LinePool> m_pool;
     LineSequence m_lines;
@@ -135,6 +169,7 @@ private:
     QHash<QString, LineRecord *> m_markers;
     QMultiHash<const LineRecord *, QString> m_markerNames;
     int m_colouringValidUpTo = 0;
+    mutable IndentCheckpoints m_indentCheckpoints;
     int m_nestedLines = 0;   // lines deeper than the top level, so that "any children" needs no walk
 };
 

@@ -27,6 +27,11 @@ public:
     void setTraceOutput(OutputSink *output) { m_traceOutput = output; }
     void setTracing(bool tracing) { m_tracing = tracing; }
 
+    // Set by a script (Editor.reformatOnLoad): a read of the file is followed by Reformat, and the document then
+    // counts as unmodified.
+    bool reformatOnLoad() const { return m_reformatOnLoad; }
+    void setReformatOnLoad(bool reformat) { m_reformatOnLoad = reformat; }
+
     std::optional<QByteArray> getText(const TextRange &range) const;
     // On success `removed` receives the text taken out.
     bool deleteText(const TextRange &range, QByteArray *removed = nullptr);
@@ -41,6 +46,7 @@ private:
     LineStore m_lines;
     OutputSink *m_traceOutput = nullptr;
     bool m_tracing = false;
+    bool m_reformatOnLoad = false;
 };
 
 } // namespace tovan

@@ -1,6 +1,7 @@
 #include "TextEditAction.h"
 
 #include "editor/EditHistory.h"
+#include "editor/IndentLevel.h"
 #include "editor/LineStore.h"
 #include "editor/SelectionReplacement.h"
 
@@ -9,27 +10,6 @@
 namespace tovan {
 
 namespace {
-
-bool isIndentSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
-}
-
-// The leading white space of a line: its length in bytes and its width in columns (a tab counts as a full tab
-// width, as the indentation rules measure it).
-struct LeadingSpace
-{
-    int bytes = 0;
-    int columns = 0;
-};
-
-LeadingSpace leadingSpace(QByteArrayView text, int tabWidth)
-{
-    LeadingSpace space;
-    while (space.bytes < text.size() && isIndentSpace(text[space.bytes]))
-        space.columns += text[space.bytes++] == '\t' ? tabWidth : 1;
-    return space;
-}
 
 // The lines a multi-line selection covers: a selection ending at the start of a line leaves that line out.
 std::pair<int, int> coveredLines(TextRange range)
@@ -135,8 +115,7 @@ TextEditAction::Plan TextEditAction::planNewLine(const LineStore &lines) const
         if (line->isExpanded()) {
             state.levelDelta = 1;
         } else {
-            while (newIndex < lines.lineCount() && lines.lineAt(newIndex)->depth() > line->depth())
-                ++newIndex;
+            newIndex = lines.blockEnd(index);
             state.levelDelta = qint16(line->depth() - lines.lineAt(newIndex - 1)->depth());
         }
     }
@@ -208,8 +187,7 @@ TextEditAction::Plan TextEditAction::planIndent(const EditTarget &target) const
         return {};
     const int tabWidth = std::max(target.settings().tabWidth, 1);
     const LeadingSpace space = leadingSpace(line->text(), tabWidth);
-    const int level = (space.columns + tabWidth - 1) / tabWidth;
-    if (level == m_level && space.columns % tabWidth == 0)
+    if (space.level(tabWidth) == m_level && space.isExact(tabWidth))
         return {};
     Plan result;
     result.changes.push_back(TextChange::replacing({{index, 0}, {index, space.bytes}}, QByteArray(m_level, '\t')));

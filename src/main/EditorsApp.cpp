@@ -23,6 +23,7 @@
 #include "platform/UiThreadCall.h"
 #include "scripting/DocumentTypeEventScripts.h"
 #include "scripting/FileEventScripts.h"
+#include "scripting/SmartKeyScripts.h"
 #include "scripting/ScriptEnvironment.h"
 #include "scripting/ScriptHandlerCache.h"
 #include "objects/FindObjects.h"
@@ -38,6 +39,7 @@
 #include "shell/StatusPanes.h"
 #include "shell/WindowMenu.h"
 #include "shell/PreferencesCommand.h"
+#include "shell/TabOptionsDialog.h"
 #include "shell/PrintCommands.h"
 #include "shell/SearchCommands.h"
 #include "html/HtmlTagTable.h"
@@ -383,6 +385,9 @@ void CEditorsApp::createEditorMenus()
     options.preferences = m_preferences;
     EditorSetup setup{services, options, m_settings.maxCaptionAbbreviatedNameLength,
                       m_preferences.showLineNumbers, m_settings.autoExtendedScrollSpeed};
+    setup.editing = editingSettings();
+    m_smartKeyScripts = std::make_unique<SmartKeyScripts>(*m_scriptEnvironment);
+    setup.smartKeys = m_smartKeyScripts.get();
     setup.outputView = outputEditorViews([this]() -> FileCommands & { return *m_fileCommands; }, m_syntax.get(),
                                          m_scriptEnvironment->handlers());
 
@@ -400,6 +405,7 @@ void CEditorsApp::createEditorMenus()
     auto *printing = new PrintCommands([this] { return m_fileCommands->activeEditor(); }, m_mainFrame.get());
     printing->addTo(fileMenu);
     m_editCommands = new EditCommands([this] { return m_fileCommands->activeView(); }, m_mainFrame.get());
+    m_editCommands->setFoldScripts(m_fileEvents.get());
     m_editCommands->addTo(*m_mainFrame->menuBar()->addMenu(QStringLiteral("&Edit")));
     connect(&m_mainFrame->mdiArea(), &QMdiArea::subWindowActivated, m_editCommands,
             [this] { m_editCommands->watch(m_fileCommands->activeView()); });
@@ -418,6 +424,7 @@ void CEditorsApp::createEditorMenus()
     });
     QMenu &viewMenu = m_mainFrame->topLevelMenu(QStringLiteral("&View"));
     viewMenu.addAction(QStringLiteral("Syntax &Colors..."), this, &CEditorsApp::showSyntaxColors);
+    viewMenu.addAction(QStringLiteral("&Tab Options..."), this, &CEditorsApp::showTabOptions);
     m_preferencesCommand = new PreferencesCommand(
         {m_preferences, *m_mapFiles, m_scriptEnvironment->handlers(), m_directories.tools(), *m_documents,
          [this] { return static_cast<QWidget *>(m_mainFrame.get()); }},
@@ -471,6 +478,28 @@ void CEditorsApp::addMainWindowCommands()
     connect(outputPanel, &QAction::triggered, this, [this](bool shown) { m_settings.showOutputPanel = shown; });
     QMenu &viewMenu = m_mainFrame->topLevelMenu(QStringLiteral("&View"));
     viewMenu.insertAction(viewMenu.actions().value(0), outputPanel);
+}
+
+EditSettings CEditorsApp::editingSettings() const
+{
+    EditSettings editing;
+    editing.tabWidth = m_settings.tabSize;
+    editing.tabLinesWithTabCharacters = m_settings.tabSpaceOption != 0;
+    editing.autoIndentOption = m_settings.autoIndentOption;
+    editing.indentOpenBrace = m_settings.indentOpenBrace != 0;
+    editing.indentCloseBrace = m_settings.indentCloseBrace != 0;
+    editing.indentComment = m_settings.indentComment != 0;
+    editing.smartKeys = m_preferences.smartKeys;
+    return editing;
+}
+
+void CEditorsApp::showTabOptions()
+{
+    TabOptionsDialog dialog(m_settings, m_mainFrame.get());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    m_settings = dialog.chosen();
+    m_documents->setEditing(editingSettings());
 }
 
 void CEditorsApp::applyPreferences()

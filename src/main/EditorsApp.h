@@ -8,6 +8,7 @@
 #include "help/ui/HelpView.h"
 #include "app/StartupSettings.h"
 #include "app/UserFolders.h"
+#include "editor/EditAction.h"
 #include "platform/ManualResetEvent.h"
 #include "platform/OutputSink.h"
 #include "platform/Prompt.h"
@@ -40,6 +41,7 @@ class SyntaxSetup;
 class SyntaxStyleTable;
 class DocumentTypeEventScripts;
 class FileEventScripts;
+class SmartKeyScripts;
 class MapFileService;
 class StatusPanes;
 class OutputPanel;
@@ -150,6 +152,8 @@ private:
     void destroyDocumentManager();
 
     // The preferences as they now are, applied where they show (line numbers, the output panel's scrolling).
+    void showTabOptions();
+    EditSettings editingSettings() const;
     void applyPreferences();
 
     // Idle processing.
@@ -188,6 +192,7 @@ private:
     std::unique_ptr<UiThreadCall> m_uiThreadCall;
     std::unique_ptr<ScriptEnvironment> m_scriptEnvironment;
     std::unique_ptr<FileEventScripts> m_fileEvents;
+    std::unique_ptr<SmartKeyScripts> m_smartKeyScripts;
     std::unique_ptr<DocumentTypeEventScripts> m_typeEvents;
 
     // Before the main window, whose document windows name these types.

@@ -10,11 +10,11 @@ CXDocumentTemplate::CXDocumentTemplate(const DocumentTypeRegistry &types, QStrin
 {
 }
 
-const CEditorMultiDocTemplate *CXDocumentTemplate::documentType() const
+CEditorMultiDocTemplate *CXDocumentTemplate::documentType() const
 {
     const QString dotted
         = m_extension.isEmpty() || m_extension.startsWith(QLatin1Char('.')) ? m_extension : u'.' + m_extension;
-    const CEditorMultiDocTemplate *named = m_types.typeNamed(m_name);
+    CEditorMultiDocTemplate *named = m_types.typeNamed(m_name);
     if (named && named->filterExtension().compare(dotted, Qt::CaseInsensitive) == 0)
         return named;
     return m_types.typeForExtension(dotted);
@@ -38,6 +38,40 @@ QString CXDocumentTemplate::callbackFolder() const
     return type ? type->handlerFolder() : QString();
 }
 
+QString CXDocumentTemplate::startDelimiters() const
+{
+    const CEditorMultiDocTemplate *type = documentType();
+    return type ? type->delimiters().start : QString();
+}
+
+QString CXDocumentTemplate::endDelimiters() const
+{
+    const CEditorMultiDocTemplate *type = documentType();
+    return type ? type->delimiters().end : QString();
+}
+
+bool CXDocumentTemplate::setDelimiters(const QString &start, const QString &end)
+{
+    CEditorMultiDocTemplate *type = documentType();
+    if (!type)
+        return false;
+    type->delimiters().start = start;
+    type->delimiters().end = end;
+    return true;
+}
+
+bool CXDocumentTemplate::lispStyleSmartIndent() const
+{
+    const CEditorMultiDocTemplate *type = documentType();
+    return type && type->delimiters().lispStyleSmartIndent;
+}
+
+void CXDocumentTemplate::setLispStyleSmartIndent(bool lisp)
+{
+    if (CEditorMultiDocTemplate *type = documentType())
+        type->delimiters().lispStyleSmartIndent = lisp;
+}
+
 const ScriptClass &CXDocumentTemplate::scriptClass()
 {
     using T = CXDocumentTemplate;
@@ -51,6 +85,14 @@ const ScriptClass &CXDocumentTemplate::scriptClass()
         member("getFileType", &T::fileType),
         member("getFileTypeName", &T::fileTypeName),
         member("getCallbackFolder", &T::callbackFolder),
+        member("getStartDelimiters", &T::startDelimiters),
+        member("getEndDelimiters", &T::endDelimiters),
+        method<T>(QStringLiteral("setDelimiters"), QStringLiteral("DocumentTemplate.setDelimiters()"),
+                  &T::setDelimiters, param::RequiredString{}, param::RequiredString{})
+            .onUiThread(),
+        readWrite<T>(QStringLiteral("lispStyleSmartIndent"), QStringLiteral("DocumentTemplate.lispStyleSmartIndent"),
+                     &T::lispStyleSmartIndent, &T::setLispStyleSmartIndent, param::OptionalBool{false})
+            .onUiThread(),
     });
     return documentTemplateClass;
 }

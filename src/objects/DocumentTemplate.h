@@ -30,7 +30,14 @@ public:
 
     // The registered type this object stands for: of those that take its extension, the one of its name when that
     // is among them (types may share an extension), else the first; a type without extension only by its name.
-    const CEditorMultiDocTemplate *documentType() const;
+    CEditorMultiDocTemplate *documentType() const;
+
+    // The type's group delimiters and indentation style; setters answer false when the type is gone.
+    QString startDelimiters() const;
+    QString endDelimiters() const;
+    bool setDelimiters(const QString &start, const QString &end);
+    bool lispStyleSmartIndent() const;
+    void setLispStyleSmartIndent(bool lisp);
 
 private:
     const DocumentTypeRegistry &m_types;

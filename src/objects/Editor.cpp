@@ -1,6 +1,10 @@
 #include "Editor.h"
 
+#include "editor/EditController.h"
+#include "editor/IndentLevel.h"
+#include "editor/SmartTyping.h"
 #include "editor/SourceDoc.h"
+#include "objects/Lines.h"
 #include "scripting/ScriptClass.h"
 
 #include <QFileInfo>
@@ -46,6 +50,21 @@ const ScriptClass &CXEditor::scriptClass()
                              return self.copy(fromLine, fromChar, toLine < 0 ? fromLine : toLine, toChar);
                          },
                          RequiredInt{}, OptionalInt{0}, OptionalInt{-1}, OptionalInt{32000})
+            .onUiThread(),
+        // Outline and indentation.
+        method<CXEditor>(QStringLiteral("getLines"), QStringLiteral("Editor.getLines()"), &CXEditor::getLines)
+            .onUiThread(),
+        readWrite<CXEditor>(QStringLiteral("tabWidth"), QStringLiteral("Editor.tabWidth"), &CXEditor::tabWidth,
+                            &CXEditor::setTabWidth, RequiredInt{})
+            .onUiThread(),
+        method<CXEditor>(QStringLiteral("getIndentLevel"), QStringLiteral("Editor.getIndentLevel()"),
+                         &CXEditor::getIndentLevel, RequiredInt{})
+            .onUiThread(),
+        method<CXEditor>(QStringLiteral("getSmartIndentLevel"), QStringLiteral("Editor.getSmartIndentLevel()"),
+                         &CXEditor::getSmartIndentLevel, RequiredInt{})
+            .onUiThread(),
+        method<CXEditor>(QStringLiteral("reformatOnLoad"), QStringLiteral("Editor.reformatOnLoad()"),
+                         &CXEditor::reformatOnLoad)
             .onUiThread(),
     }, ScriptClass::Options{true});
     return editorClass;
@@ -118,6 +137,56 @@ QString CXEditor::copy(int fromLineIndex, int fromCharIndex, int toLineIndex, in
             text += QStringLiteral("\r\n");
     }
     return text;
+}
+
+// --- outline and indentation
+
+ScriptValue CXEditor::getLines() const
+{
+    if (!m_handle->document())
+        return {};
+    return ScriptValue(ScriptObjectPtr(std::make_shared<CXLines>(m_handle)));
+}
+
+int CXEditor::tabWidth() const
+{
+    const EditController *editor = m_handle->document() ? m_handle->editController() : nullptr;
+    return editor ? editor->settings().tabWidth : -1;
+}
+
+void CXEditor::setTabWidth(int width)
+{
+    EditController *editor = m_handle->document() ? m_handle->editController() : nullptr;
+    if (!editor)
+        return;
+    const int chosen = width <= 0 || width > 36 ? 4 : width;
+    if (chosen == editor->settings().tabWidth)
+        return;
+    editor->settings().tabWidth = chosen;
+    editor->history().noteOutsideChange();   // the window lays its lines out again
+}
+
+int CXEditor::getIndentLevel(int lineIndex) const
+{
+    const CSourceDoc *document = m_handle->document();
+    const LineRecord *line = document ? document->lines().lineAt(lineIndex) : nullptr;
+    const int width = tabWidth();
+    return line && width > 0 ? leadingSpace(line->text(), width).level(width) : -1;
+}
+
+int CXEditor::getSmartIndentLevel(int lineIndex) const
+{
+    CSourceDoc *document = m_handle->document();
+    EditController *editor = document ? m_handle->editController() : nullptr;
+    if (!editor || !document->lines().lineAt(lineIndex))
+        return -1;
+    return smartIndentLevel(indentLanguageOf(*editor), editor->settings(), document->lines(), lineIndex);
+}
+
+void CXEditor::reformatOnLoad()
+{
+    if (CSourceDoc *document = m_handle->document())
+        document->setReformatOnLoad(true);
 }
 
 } // namespace tovan

@@ -9,6 +9,8 @@
 namespace tovan {
 
 class CSourceDoc;
+class CXLines;
+class EditController;
 class OutputEditorControl;
 class ScriptClass;
 
@@ -26,6 +28,8 @@ public:
     // Saves the document as the Save command does (an untitled one through Save As). A document without a file
     // of its own (the output panel's) is not saved.
     virtual void save() {}
+    // The editing side of the window (its tab width and indentation settings); null without one.
+    virtual EditController *editController() { return nullptr; }
 };
 
 // The script object of an editor: its document's name, path and lines. Every member runs on the user-interface
@@ -51,6 +55,18 @@ public:
     ScriptValue getLineLength(int lineIndex) const;
     // The span's text, lines joined by CR LF; character indexes beyond a line's end stop at it.
     QString copy(int fromLineIndex, int fromCharIndex, int toLineIndex, int toCharIndex) const;
+
+    // Outline and indentation.
+    // A new Lines object on the same window; empty when detached.
+    ScriptValue getLines() const;
+    // The window's tab width; -1 when detached. A width of 0 or less, or above 36, becomes 4.
+    int tabWidth() const;
+    void setTabWidth(int width);
+    // -1 when the line does not exist.
+    int getIndentLevel(int lineIndex) const;
+    int getSmartIndentLevel(int lineIndex) const;
+    // The next read of the file is followed by Reformat.
+    void reformatOnLoad();
 
 private:
     std::shared_ptr<EditorHandle> m_handle;

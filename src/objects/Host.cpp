@@ -9,6 +9,7 @@
 #include "objects/HostServices.h"
 #include "objects/IndexFile.h"
 #include "objects/JavaUtilities.h"
+#include "objects/Lines.h"
 #include "objects/HostUiCalls.h"
 #include "objects/OpenIndexFiles.h"
 #include "objects/Output.h"
@@ -747,6 +748,7 @@ void CXHost::registerClasses(ScriptEnvironment &environment)
 {
     environment.classes().add<CXHost>(scriptClass());
     environment.classes().add<CXEditor>(CXEditor::scriptClass());
+    environment.classes().add<CXLines>(CXLines::scriptClass());
     environment.classes().add<CXFile>(CXFile::scriptClass());
     environment.classes().add<CXTool>(CXTool::scriptClass());
     environment.classes().add<CXProcess>(CXProcess::scriptClass());

@@ -1,9 +1,12 @@
 #include "FileEventScripts.h"
 
+#include "editor/EditHistory.h"
+#include "editor/LineStore.h"
 #include "editor/SourceDoc.h"
 #include "scripting/ScriptEnvironment.h"
 #include "scripting/ScriptHandlerCache.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <span>
@@ -32,8 +35,56 @@ QString FileEventScripts::typeScript(const CSourceDoc &document, const QString &
     // A document made outside the document types has no type folder, so no type scripts.
     if (document.documentTypeName().isEmpty())
         return {};
-    const QString path = m_environment.tools().locate(QStringLiteral("EventHandlers/%1/%2").arg(document.documentTypeName(), name));
-    return QFileInfo(path).isFile() ? path : QString();
+    const QString folder = QStringLiteral("EventHandlers/") + document.documentTypeName();
+    const QString path = m_environment.tools().locate(folder + u'/' + name);
+    if (QFileInfo(path).isFile())
+        return path;
+    // Name filters match without regard to case.
+    const QStringList spellings = m_environment.tools().entryList(folder, {name}, QDir::Files);
+    return spellings.isEmpty() ? QString() : m_environment.tools().locate(folder + u'/' + spellings.front());
+}
+
+QString FileEventScripts::foldScript(const CSourceDoc &document) const
+{
+    return typeScript(document, QStringLiteral("onFoldCode.script"));
+}
+
+bool FileEventScripts::runEditorEvent(CSourceDoc &document, const QString &name)
+{
+    const QString path = typeScript(document, name);
+    if (path.isEmpty())
+        return false;
+    const ScriptValue arguments[] = {editor(document)};
+    const HandlerResult result = m_environment.handlers().onEvent(path, arguments);
+    return result.succeeded && (result.value.isEmpty() || result.value.toBool().value_or(false));
+}
+
+void FileEventScripts::onFoldCode(CSourceDoc &document)
+{
+    runFoldScript(document, false);
+}
+
+bool FileEventScripts::runFoldScript(CSourceDoc &document, bool keepStep)
+{
+    const QString path = typeScript(document, QStringLiteral("onFoldcode.script"));
+    if (path.isEmpty())
+        return false;
+    EditHistory &history = EditHistory::of(document);
+    history.closePendingSteps();
+    LineStore &lines = document.lines();
+    const OutlineSnapshot before = lines.outline(0, lines.lineCount() - 1);
+    const ScriptValue arguments[] = {editor(document)};
+    const bool ran = m_environment.handlers().onNotify(path, arguments);
+    if (!ran) {
+        history.discardPendingSteps();
+        lines.restoreOutline(before);
+        history.noteOutsideChange();
+    } else if (keepStep) {
+        history.closePendingSteps();
+    } else {
+        history.discardPendingSteps();
+    }
+    return ran;
 }
 
 ScriptValue FileEventScripts::editor(CSourceDoc &document) const

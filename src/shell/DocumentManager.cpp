@@ -67,6 +67,38 @@ void DocumentManager::setShowLineNumbers(bool show)
         window->view().setShowLineNumbers(show);
 }
 
+void DocumentManager::setCodeFolding(bool on)
+{
+    const bool switchedOn = on && !m_setup.options.preferences.codeFolding;
+    m_setup.options.preferences.codeFolding = on;
+    for (EditorWindow *window : editorWindows()) {
+        window->view().setCodeFolding(on);
+        FileOptions options = window->file().options();
+        options.preferences.codeFolding = on;
+        window->file().setOptions(options);
+        if (switchedOn && m_setup.services.events)
+            m_setup.services.events->onFoldCode(window->document());
+    }
+}
+
+void DocumentManager::setEditing(const EditSettings &editing)
+{
+    m_setup.editing = editing;
+    m_setup.options.tabSize = editing.tabWidth;
+    for (EditorWindow *window : editorWindows()) {
+        EditSettings &settings = window->view().controller().settings();
+        const QByteArray starts = settings.startDelimiters;
+        const QByteArray ends = settings.endDelimiters;
+        settings = editing;
+        settings.startDelimiters = starts;
+        settings.endDelimiters = ends;
+        window->view().setTabWidth(editing.tabWidth);
+        FileOptions options = window->file().options();
+        options.tabSize = editing.tabWidth;
+        window->file().setOptions(options);
+    }
+}
+
 QList<EditorWindow *> DocumentManager::editorWindows() const
 {
     QList<EditorWindow *> windows;
@@ -159,6 +191,9 @@ EditorWindow *DocumentManager::createDocument(CEditorMultiDocTemplate &type, con
     const bool untitled = path.isEmpty() || path.startsWith(QLatin1Char('.'));
     auto window = std::make_unique<EditorWindow>(m_setup, untitled ? type.takeUntitledTitle() : QFileInfo(path).fileName(),
                                                  namesOf(type));
+    window->view().typing().setSmartKeys([&type] { return &type.smartKeys(); }, m_setup.smartKeys);
+    window->view().controller().settings().startDelimiters = type.delimiters().start.toUtf8();
+    window->view().controller().settings().endDelimiters = type.delimiters().end.toUtf8();
     // A window that will be shown counts as a visible editor while its file is read, so the open event runs.
     window->file().setEditorVisible(visible);
     if (!untitled && !window->open(path))

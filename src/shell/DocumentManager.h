@@ -35,6 +35,10 @@ public:
     const EditorSetup &setup() const { return m_setup; }
     // The line-number margin of every editor window, open now or opened later.
     void setShowLineNumbers(bool show);
+    // Shows or hides the fold boxes; switched on, every document's fold script runs.
+    void setCodeFolding(bool on);
+    // New Tab Options: every editor takes the tab width and indentation settings (keeping its own delimiters).
+    void setEditing(const EditSettings &editing);
     // The scripts types call (creation, default directory); none: the behaviour of missing scripts.
     void setScripts(DocumentTypeScripts *scripts) { m_scripts = scripts; }
     DocumentTypeScripts *scripts() const { return m_scripts; }

@@ -1,10 +1,16 @@
 #include "EditCommands.h"
 
 #include "editor/EditHistory.h"
+#include "editor/LineStore.h"
+#include "editor/Reformat.h"
+#include "editor/SmartTyping.h"
+#include "editor/SourceDoc.h"
+#include "scripting/FileEventScripts.h"
 #include "editor/SourceDoc.h"
 #include "editor/ui/SourceEdit.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QInputDialog>
 #include <QMenu>
 
@@ -66,7 +72,75 @@ void EditCommands::addTo(QMenu &menu)
     menu.addSeparator();
     m_needView << menu.addAction(QStringLiteral("&Go To..."), QKeySequence(Qt::CTRL | Qt::Key_G), this,
                                  &EditCommands::goToLine);
+    addFolding(menu);
+    addIndentation(menu);
     connect(&menu, &QMenu::aboutToShow, this, &EditCommands::refresh);
+    refresh();
+}
+
+void EditCommands::addFolding(QMenu &menu)
+{
+    menu.addSeparator();
+    add(menu, QStringLiteral("&Fold"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Minus), &CSourceEdit::foldAtCaret);
+    add(menu, QStringLiteral("U&nfold"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Equal),
+        &CSourceEdit::unfoldAtCaret);
+    add(menu, QStringLiteral("Fold A&ll"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Minus), &CSourceEdit::foldAll);
+    add(menu, QStringLiteral("Unfold Al&l"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Equal),
+        &CSourceEdit::unfoldAll);
+    m_refreshFolding = menu.addAction(QStringLiteral("Refres&h Code Folding"), this, &EditCommands::refreshCodeFolding);
+    m_removeFolding = add(menu, QStringLiteral("Remo&ve Code Folding"), {}, &CSourceEdit::removeCodeFolding);
+}
+
+void EditCommands::addIndentation(QMenu &menu)
+{
+    menu.addSeparator();
+    m_reformat = menu.addAction(QStringLiteral("Refor&mat"), this, &EditCommands::reformat);
+    m_needDelimiter << add(menu, QStringLiteral("G&o to Delimiter"), QKeySequence(Qt::CTRL | Qt::Key_BracketRight),
+                           &CSourceEdit::goToDelimiter);
+    m_needDelimiter << add(menu, QStringLiteral("Se&lect to Delimiter"),
+                           QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_BracketRight), &CSourceEdit::selectToDelimiter);
+}
+
+// The type's onReformat.script first; the editor's own reformat when it did not report success. Painting waits
+// until the whole run is done.
+void EditCommands::reformat()
+{
+    CSourceEdit *view = m_activeView();
+    if (!view || !canReformat(*view))
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    view->setUpdatesEnabled(false);
+    CSourceDoc &document = view->document();
+    const bool scripted = m_foldScripts && m_foldScripts->runEditorEvent(document, QStringLiteral("onReformat.script"));
+    if (scripted)
+        document.setModified(true);
+    else
+        view->reformat();
+    if (m_foldScripts)
+        m_foldScripts->runEditorEvent(document, QStringLiteral("onPostReformat.script"));
+    view->setUpdatesEnabled(true);
+    QApplication::restoreOverrideCursor();
+    view->documentChanged();
+    refresh();
+}
+
+// Never on a read-only document; else with a script, or an editor class that reformats by itself.
+bool EditCommands::canReformat(CSourceEdit &view) const
+{
+    if (view.document().isReadOnly())
+        return false;
+    if (m_foldScripts && !m_foldScripts->typeScriptPath(view.document(), QStringLiteral("onReformat.script")).isEmpty())
+        return true;
+    return reformatsItself(indentLanguageOf(view.controller()));
+}
+
+void EditCommands::refreshCodeFolding()
+{
+    CSourceEdit *view = m_activeView();
+    if (!view || !m_foldScripts)
+        return;
+    m_foldScripts->runFoldScript(view->document(), true);
+    view->documentChanged();
     refresh();
 }
 
@@ -90,6 +164,8 @@ void EditCommands::refresh()
     for (QAction *action : std::as_const(m_needView))
         action->setEnabled(view != nullptr);
     if (!view) {
+        m_refreshFolding->setEnabled(false);
+        m_reformat->setEnabled(false);
         apply(m_undo, {}, undoText);
         apply(m_redo, {}, redoText);
         apply(m_repeat, {}, repeatText);
@@ -102,6 +178,12 @@ void EditCommands::refresh()
     const bool selection = view->controller().hasSelection();
     for (QAction *action : std::as_const(m_needSelection))
         action->setEnabled(selection);
+    m_refreshFolding->setEnabled(m_foldScripts && !m_foldScripts->foldScript(view->document()).isEmpty());
+    m_removeFolding->setEnabled(view->document().lines().anyChildren());
+    m_reformat->setEnabled(canReformat(*view));
+    const bool delimiter = view->selectsDelimiter();
+    for (QAction *action : std::as_const(m_needDelimiter))
+        action->setEnabled(delimiter);
 }
 
 void EditCommands::goToLine()

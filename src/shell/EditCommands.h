@@ -11,6 +11,7 @@ class QWidget;
 namespace tovan {
 
 class CSourceEdit;
+class FileEventScripts;
 
 // The Edit menu: Undo, Redo and Repeat with the labels of the active editor's history, the clipboard commands,
 // Delete, Select All and Go To Line, each acting on the active editor view.
@@ -26,6 +27,8 @@ public:
 
     void addTo(QMenu &menu);
     void setLineNumberQuestion(LineNumberQuestion question) { m_askLineNumber = std::move(question); }
+    // Where Refresh Code Folding finds the document type's fold script.
+    void setFoldScripts(FileEventScripts *scripts) { m_foldScripts = scripts; }
     // Brings the items' texts and states up to date with the active view; called when the view or its text changes.
     void refresh();
     // Follows another active view (or none).
@@ -34,12 +37,22 @@ public:
 private:
     QAction *add(QMenu &menu, const QString &text, const QKeySequence &shortcut, void (CSourceEdit::*command)());
     void goToLine();
+    void addFolding(QMenu &menu);
+    void refreshCodeFolding();
+    void addIndentation(QMenu &menu);
+    void reformat();
+    bool canReformat(CSourceEdit &view) const;
 
     std::function<CSourceEdit *()> m_activeView;
     LineNumberQuestion m_askLineNumber;
     QAction *m_undo = nullptr;
     QAction *m_redo = nullptr;
     QAction *m_repeat = nullptr;
+    QAction *m_refreshFolding = nullptr;
+    QAction *m_removeFolding = nullptr;
+    QAction *m_reformat = nullptr;
+    QList<QAction *> m_needDelimiter;
+    FileEventScripts *m_foldScripts = nullptr;
     QList<QAction *> m_needView;
     QList<QAction *> m_needSelection;
     QList<QMetaObject::Connection> m_watching;

@@ -44,6 +44,8 @@ EditorWindow::EditorWindow(const EditorSetup &setup, const QString &title, const
     setAttribute(Qt::WA_DeleteOnClose);
     m_document->setTitle(title);
     m_view->setShowLineNumbers(setup.showLineNumbers);
+    m_view->setCodeFolding(setup.options.preferences.codeFolding);
+    m_view->controller().settings() = setup.editing;
     m_view->setAutoScrollSpeed(setup.autoScrollSpeed);
     m_view->setTabWidth(setup.options.tabSize);
     m_view->controller().setCompletionSearch(&m_completionSearch);
@@ -66,6 +68,11 @@ bool EditorWindow::open(const QString &path)
 {
     if (!m_file.read(path))
         return false;
+    // A type script asked for its files to be reformatted as they are read.
+    if (m_document->reformatOnLoad()) {
+        m_view->reformat();
+        m_document->setModified(false);
+    }
     m_view->controller().setCaret({0, 0});
     m_view->documentChanged();
     return true;

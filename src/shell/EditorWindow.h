@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/DocumentFile.h"
+#include "editor/EditAction.h"
 #include "editor/SourceDoc.h"
 #include "search/WordPrefixSearch.h"
 
@@ -12,6 +13,7 @@ namespace tovan {
 
 class COutputEdit;
 class CSourceEdit;
+class SmartKeyRunner;
 
 // Makes the view of an output document inside its window.
 using OutputViewMaker = std::function<COutputEdit *(CSourceDoc &document, QWidget *parent)>;
@@ -24,6 +26,9 @@ struct EditorSetup
     int maxCaptionLength = 48;   // MaxCaptionAbbreviatedNameLength
     bool showLineNumbers = false;
     int autoScrollSpeed = 1;
+    // Indentation and smart-key settings every new editor starts with (its tab width is the options' tab size).
+    EditSettings editing;
+    SmartKeyRunner *smartKeys = nullptr;
     // For the documents whose type's editor class is "COutputEdit"; without it they get plain source views.
     OutputViewMaker outputView;
 };

@@ -45,6 +45,7 @@ void PreferencesCommand::readMap()
 void PreferencesCommand::apply()
 {
     m_parts.documents.setShowLineNumbers(m_parts.preferences.showLineNumbers);
+    m_parts.documents.setCodeFolding(m_parts.preferences.codeFolding);
     emit changed();
 }
 

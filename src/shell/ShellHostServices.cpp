@@ -1,6 +1,7 @@
 #include "ShellHostServices.h"
 
 #include "app/DocumentTypeRegistry.h"
+#include "editor/ui/SourceEdit.h"
 #include "objects/Editor.h"
 #include "objects/HostDialogs.h"
 #include "objects/OutputEditorControl.h"
@@ -23,6 +24,7 @@ public:
     WindowHandle(EditorWindow *window, FileCommands &files) : m_window(window), m_files(files) {}
     CSourceDoc *document() const override { return m_window ? &m_window->document() : nullptr; }
     OutputEditorControl *outputEditor() override { return outputView() ? this : nullptr; }
+    EditController *editController() override { return m_window ? &m_window->view().controller() : nullptr; }
     void save() override
     {
         if (m_window)

@@ -8,6 +8,7 @@
 #include "objects/File.h"
 #include "objects/Host.h"
 #include "objects/IndexFile.h"
+#include "objects/Lines.h"
 #include "objects/List.h"
 #include "objects/Output.h"
 #include "objects/Process.h"
@@ -38,6 +39,7 @@ const ScriptClass *classNamed(const QString &type)
         {QStringLiteral("Editor"), &CXEditor::scriptClass()},
         {QStringLiteral("File"), &CXFile::scriptClass()},
         {QStringLiteral("IndexFile"), &CXIndexFile::scriptClass()},
+        {QStringLiteral("Lines"), &CXLines::scriptClass()},
         {QStringLiteral("List"), &CXList::scriptClass()},
         {QStringLiteral("MapFile"), &mapFileScriptClass()},
         {QStringLiteral("Output"), &CXOutput::scriptClass()},
@@ -64,6 +66,7 @@ QString resultType(const QString &type, const QString &member)
         {QStringLiteral("Host.newProcess"), QStringLiteral("Process")},
         {QStringLiteral("Host.newTool"), QStringLiteral("Tool")},
         {QStringLiteral("Output.getEditor"), QStringLiteral("Editor")},
+        {QStringLiteral("Editor.getLines"), QStringLiteral("Lines")},
     };
     return results.value(type + u'.' + member);
 }

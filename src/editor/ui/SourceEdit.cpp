@@ -1,11 +1,15 @@
 #include "SourceEdit.h"
 
+#include "editor/DelimiterMatch.h"
 #include "editor/EditHistory.h"
+#include "editor/FoldCommands.h"
 #include "editor/LineStore.h"
+#include "editor/Reformat.h"
 #include "editor/SourceDoc.h"
 #include "editor/SyntaxColouring.h"
 #include "editor/ui/ClipboardMime.h"
 #include "editor/ui/DisplayLine.h"
+#include "editor/ui/FoldBox.h"
 #include "editor/ui/SyntaxSetup.h"
 
 #include <QApplication>
@@ -17,6 +21,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace tovan {
 
@@ -93,6 +98,19 @@ CSourceEdit::CSourceEdit(CSourceDoc &document, QWidget *parent)
     setFont(editorFont());
     updateFontMetrics();
     restartCaretBlink();
+    m_controller.setTypingHooks(&m_typing);
+    connect(&m_controller.history(), &EditHistory::changedOutside, this, &CSourceEdit::scheduleOutsideChange);
+}
+
+// Scripts may change the outline many times in one call: the view catches up once per event-loop turn.
+void CSourceEdit::scheduleOutsideChange()
+{
+    if (std::exchange(m_outsideChangePending, true))
+        return;
+    QMetaObject::invokeMethod(this, [this] {
+        m_outsideChangePending = false;
+        documentChanged();
+    }, Qt::QueuedConnection);
 }
 
 CSourceEdit::~CSourceEdit() = default;
@@ -207,10 +225,24 @@ void CSourceEdit::updateFontMetrics()
     updateScrollBars();
 }
 
+void CSourceEdit::setCodeFolding(bool on)
+{
+    if (on == m_codeFolding)
+        return;
+    m_codeFolding = on;
+    updateScrollBars();
+    viewport()->update();
+}
+
+int CSourceEdit::foldZoneWidth() const
+{
+    return m_codeFolding ? FoldBoxGeometry::forCharacterWidth(m_charWidth).zone : 0;
+}
+
 int CSourceEdit::marginWidth() const
 {
-    // The number, a ":" and one character's gap before the text.
-    return m_showLineNumbers ? (digitCount(lines().lineCount()) + 2) * m_charWidth : 0;
+    // The fold boxes, then the number, a ":" and one character's gap before the text.
+    return foldZoneWidth() + (m_showLineNumbers ? (digitCount(lines().lineCount()) + 2) * m_charWidth : 0);
 }
 
 int CSourceEdit::textLeft() const
@@ -346,6 +378,9 @@ void CSourceEdit::paintEvent(QPaintEvent *event)
         paintRow(painter, *line, index, y, selecting ? &selection : nullptr);
         if (m_showLineNumbers)
             paintLineNumber(painter, index, y);
+        if (m_codeFolding && store.hasChildren(*line))
+            drawFoldBox(painter, FoldBoxGeometry::forCharacterWidth(m_charWidth).boxInRow(y, m_rowHeight),
+                        !line->isExpanded(), 1);
     }
     if (m_syntax && m_syntax->showsOverlay())
         paintOverlay(painter);
@@ -405,7 +440,7 @@ void CSourceEdit::paintRow(QPainter &painter, const LineRecord &line, int index,
 
 void CSourceEdit::paintLineNumber(QPainter &painter, int index, int y)
 {
-    const QRect numberRect(0, y, marginWidth() - m_charWidth, m_rowHeight);
+    const QRect numberRect(foldZoneWidth(), y, marginWidth() - foldZoneWidth() - m_charWidth, m_rowHeight);
     painter.setPen(m_syntax ? styleColour(m_syntax->styles().lineNumbers(), palette().windowText().color())
                             : palette().windowText().color());
     painter.drawText(numberRect, Qt::AlignRight | Qt::AlignVCenter, QString::number(index + 1) + u':');
@@ -582,6 +617,86 @@ void CSourceEdit::runJump(const std::function<void()> &command)
     else if (row > firstBefore + rows - 1 - context)
         first = row - rows + 1 + context;
     verticalScrollBar()->setValue(first); // the scroll bar keeps it within the document
+}
+
+void CSourceEdit::foldAtCaret()
+{
+    perform([this] { FoldCommands::foldAtCaret(m_controller); });
+}
+
+void CSourceEdit::unfoldAtCaret()
+{
+    perform([this] { FoldCommands::unfoldAtCaret(m_controller); });
+}
+
+void CSourceEdit::foldAll()
+{
+    perform([this] { FoldCommands::foldAll(m_controller); });
+}
+
+void CSourceEdit::unfoldAll()
+{
+    perform([this] { FoldCommands::unfoldAll(m_controller); });
+}
+
+void CSourceEdit::removeCodeFolding()
+{
+    perform([this] { FoldCommands::removeAll(m_controller); });
+}
+
+bool CSourceEdit::reformat()
+{
+    bool changed = false;
+    perform([&] { changed = tovan::reformat(m_controller, indentLanguageOf(m_controller)); });
+    return changed;
+}
+
+bool CSourceEdit::selectsDelimiter() const
+{
+    const TextRange range = m_controller.selection();
+    if (range.start.line != range.end.line || range.end.character != range.start.character + 1)
+        return false;
+    const LineRecord *line = lines().lineAt(range.start.line);
+    const char c = line ? line->text()[range.start.character] : '\0';
+    const EditSettings &settings = m_controller.settings();
+    return settings.startDelimiters.contains(c) || settings.endDelimiters.contains(c);
+}
+
+std::optional<TextPosition> CSourceEdit::matchingDelimiter() const
+{
+    const TextRange range = m_controller.selection();
+    // The selection is the delimiter, or, with none, the character after the caret.
+    const EditSettings &settings = m_controller.settings();
+    const CodeLanguage language
+        = indentLanguageOf(m_controller) == SyntaxLanguage::Java ? CodeLanguage::Java : CodeLanguage::JavaScript;
+    return findMatchingDelimiter(lines(), range.start, settings.startDelimiters, settings.endDelimiters, language);
+}
+
+void CSourceEdit::goToDelimiter()
+{
+    const std::optional<TextPosition> match = matchingDelimiter();
+    if (!match) {
+        showStatus(QStringLiteral("Delimiter not found"));
+        return;
+    }
+    runJump([&] { m_controller.setSelection(*match, {match->line, match->character + 1}); });
+}
+
+void CSourceEdit::selectToDelimiter()
+{
+    const std::optional<TextPosition> match = matchingDelimiter();
+    if (!match) {
+        showStatus(QStringLiteral("Delimiter not found"));
+        return;
+    }
+    const TextPosition from = m_controller.selection().start;
+    // Both delimiters are in the selection, whichever way it goes.
+    runJump([&] {
+        if (*match < from)
+            m_controller.setSelection({from.line, from.character + 1}, *match);
+        else
+            m_controller.setSelection(from, {match->line, match->character + 1});
+    });
 }
 
 void CSourceEdit::documentChanged()
@@ -847,6 +962,12 @@ void CSourceEdit::mousePressEvent(QMouseEvent *event)
         return;
     }
     m_goalColumn = -1;
+    if (event->position().x() < foldZoneWidth()) {
+        const int row = firstVisibleRow() + int(event->position().y()) / m_rowHeight;
+        if (row <= lines().lastRow())
+            perform([&] { FoldCommands::toggle(m_controller, lineOfRow(row)); });
+        return;
+    }
     const bool extend = event->modifiers() & Qt::ShiftModifier;
     const TextPosition position = positionAt(event->position().toPoint());
     perform([&] { moveTo(position, extend); });

@@ -2,6 +2,7 @@
 
 #include "editor/EditController.h"
 #include "editor/EditorFeedback.h"
+#include "editor/SmartTyping.h"
 #include "editor/SyntaxScanner.h"
 #include "editor/TextPosition.h"
 
@@ -9,6 +10,7 @@
 #include <QBasicTimer>
 
 #include <functional>
+#include <optional>
 #include <memory>
 #include <vector>
 
@@ -35,6 +37,7 @@ public:
 
     CSourceDoc &document() const { return m_controller.document(); }
     EditController &controller() { return m_controller; }
+    SmartTyping &typing() { return m_typing; }
     const EditController &controller() const { return m_controller; }
 
     // The profile's `ShowLineNumbers`.
@@ -43,6 +46,9 @@ public:
     // The profile's `AutoExtendedScrollSpeed`: rows per step while a drag selects past the window's edge.
     void setAutoScrollSpeed(int rowsPerStep) { m_autoScrollSpeed = std::max(rowsPerStep, 1); }
     void setTabWidth(int width);
+    // Code folding shows a box in the margin for each line that owns children; a click there folds or unfolds it.
+    void setCodeFolding(bool on);
+    bool showsCodeFolding() const { return m_codeFolding; }
     // Colours the text by the document's editor class with the setup's styles; null draws it uncoloured.
     void setSyntax(SyntaxSetup *setup);
     SyntaxLanguage syntaxLanguage() const { return m_language; }
@@ -77,6 +83,18 @@ public slots:
     void undo();
     void redo();
     void repeat();
+    // Folding at the caret and over the whole outline, each an undoable step.
+    void foldAtCaret();
+    void unfoldAtCaret();
+    void foldAll();
+    void unfoldAll();
+    void removeCodeFolding();
+    // Re-indents every line by the editor's indenter as one step; false where there is none or it is read-only.
+    bool reformat();
+    // Whether the selection is one delimiter character on one line (what the delimiter commands need).
+    bool selectsDelimiter() const;
+    void goToDelimiter();
+    void selectToDelimiter();
     // Moves the caret to the start of a 1-based line and shows it in context, as a jump does.
     void goToLine(int number);
     // The document changed behind this view (another window, a script, a reload): take the new extent and repaint.
@@ -157,6 +175,9 @@ private:
     int visibleColumns() const;
     void paintRow(QPainter &painter, const LineRecord &line, int index, int y, const TextRange *selection);
     void paintLineNumber(QPainter &painter, int index, int y);
+    int foldZoneWidth() const;
+    std::optional<TextPosition> matchingDelimiter() const;
+    void scheduleOutsideChange();
     void paintOverlay(QPainter &painter);
     void chooseScanner();
     void applySyntaxFont();
@@ -167,7 +188,10 @@ private:
     void dragTo(QPoint point);
 
     EditController m_controller;
+    SmartTyping m_typing;
     bool m_showLineNumbers = false;
+    bool m_codeFolding = false;
+    bool m_outsideChangePending = false;
     int m_autoScrollSpeed = 1;
     int m_charWidth = 1;
     int m_rowHeight = 1;
