@@ -10,6 +10,7 @@ class QWidget;
 namespace tovan {
 
 class CommandSender;
+struct ConfiguredFolders;
 class DocumentManager;
 class FileCommands;
 class MapFileService;
@@ -44,6 +45,9 @@ public:
     ScriptHostBinding(const ScriptHostBinding &) = delete;
     ScriptHostBinding &operator=(const ScriptHostBinding &) = delete;
 
+    // Publishes the shared item "File" (FileUtilities) with the configured folders.
+    void publishFileUtilities(const ConfiguredFolders &folders);
+
     // Clean-up at exit: the globals are let go and the open index files saved.
     void releaseAll();
 
@@ -54,6 +58,7 @@ public:
     ValueMap &globals() { return *m_globals; }
 
 private:
+    ScriptEnvironment &m_environment;
     DocumentManager &m_documents;
     std::shared_ptr<ValueMap> m_globals;
     std::unique_ptr<OpenIndexFiles> m_indexFiles;
