@@ -605,6 +605,7 @@ void CSourceEdit::documentChanged()
 {
     updateScrollBars();
     viewport()->update();
+    emit textEdited();   // the Undo and search commands look at the document again
 }
 
 // --- EditorFeedback

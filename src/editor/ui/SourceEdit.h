@@ -92,7 +92,7 @@ signals:
     void statusText(const QString &text);
     // An edit of a read-only document was refused; the owner runs the read-only event.
     void readOnlyEditAttempted();
-    // The text changed through this view.
+    // The text changed, through this view or behind it (documentChanged).
     void textEdited();
     void caretMoved(TextPosition caret);
     void overwriteModeChanged(bool overwrite);
