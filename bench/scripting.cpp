@@ -1,3 +1,9 @@
+#include "editor/DocumentCaret.h"
+#include "editor/EditHistory.h"
+#include "editor/SourceDoc.h"
+#include "objects/Editor.h"
+#include "objects/FindObjects.h"
+#include "objects/Range.h"
 #include "platform/OutputSink.h"
 #include "platform/Prompt.h"
 #include "scripting/JsEngine.h"
@@ -344,6 +350,157 @@ void BM_VbsParse_10kLines(benchmark::State &state)
     }
 }
 BENCHMARK(BM_VbsParse_10kLines)->Unit(benchmark::kMillisecond);
+
+
+// ---- Editor objects: script access to a document's lines, against the same work on a JavaScript string
+
+class BenchEditor final : public EditorHandle
+{
+public:
+    explicit BenchEditor(CSourceDoc &document) : m_document(document) {}
+    CSourceDoc *document() const override { return &m_document; }
+    bool isVisible() const override { return true; }
+
+private:
+    CSourceDoc &m_document;
+};
+
+// A Java-like document of `lines` lines; with `nonAscii` every line holds an accented letter.
+QByteArray javaLines(int lines, bool nonAscii)
+{
+    QByteArray text;
+    for (int index = 0; index < lines; ++index)
+        text += (index % 5 == 0 ? QByteArray("    public void foo") : QByteArray("        int value = foo"))
+            + QByteArray::number(index) + (nonAscii ? "(\xC3\xA9);" : "();") + (index + 1 < lines ? "\n" : "");
+    return text;
+}
+
+// The environment with the Editor classes and `Ed` on a document, `Text` the same text as one string.
+struct EditorBench
+{
+    explicit EditorBench(const QByteArray &text)
+    {
+        fixture.environment.classes().add<CXEditor>(CXEditor::scriptClass());
+        fixture.environment.classes().add<CXRange>(CXRange::scriptClass());
+        registerFindClasses(fixture.environment.classes());
+        document.lines().assign(text);
+        engine.addNamedItem(QStringLiteral("Ed"), std::make_shared<CXEditor>(std::make_shared<BenchEditor>(document)),
+                            false);
+        engine.qjsEngine().globalObject().setProperty(QStringLiteral("Text"), QString::fromUtf8(text));
+    }
+    int run(const QString &function, int argument = 0)
+    {
+        const ScriptValue value(argument);
+        const JsEngine::CallOutcome outcome = engine.call(function, std::span(&value, 1));
+        return outcome.failure ? -1 : ScriptArguments::toInt(outcome.result).value_or(-1);
+    }
+
+    Fixture fixture;
+    CSourceDoc document{48};
+    JsEngine engine{fixture.environment.dispatcher()};
+};
+
+void BM_EditorMemberCall(benchmark::State &state)
+{
+    EditorBench bench(javaLines(100, false));
+    bench.engine.evaluate(QStringLiteral("function run(n) { var s = 0; for (var i = 0; i < n; ++i) s += Ed.getLineLength(i % 100); return s > 0 ? n : 0; }"),
+                          QStringLiteral("bench.js"), 1);
+    for (auto _ : state)
+        if (bench.run(QStringLiteral("run"), callsPerRun) != callsPerRun)
+            state.SkipWithError("the loop did not run");
+    state.SetItemsProcessed(state.iterations() * callsPerRun);
+}
+BENCHMARK(BM_EditorMemberCall);
+
+// Runs `script` (a function `run()` answering the number of lines walked) once per iteration over a Java-like
+// document. Args: lines, non-ASCII.
+void runLineWalk(benchmark::State &state, const char *script)
+{
+    const int lines = int(state.range(0));
+    EditorBench bench(javaLines(lines, state.range(1) != 0));
+    bench.engine.evaluate(QString::fromLatin1(script), QStringLiteral("bench.js"), 1);
+    for (auto _ : state)
+        if (bench.run(QStringLiteral("run")) != lines)
+            state.SkipWithError("the walk did not run");
+    state.SetItemsProcessed(state.iterations() * lines);
+}
+
+// Every line read through the Editor: its text and its length.
+void BM_ScriptReadLines_100k(benchmark::State &state)
+{
+    runLineWalk(state, "function run() { var n = Ed.getLineCount(), total = 0;"
+                       " for (var i = 0; i < n; ++i) total += Ed.copy(i).length + Ed.getLineLength(i);"
+                       " return n; }");
+}
+BENCHMARK(BM_ScriptReadLines_100k)->Args({10000, 0})->Args({100000, 0})->Args({100000, 1})->Unit(benchmark::kMillisecond);
+
+// The same walk over the text as one JavaScript string.
+void BM_JsStringReadLines_100k(benchmark::State &state)
+{
+    runLineWalk(state, "function run() { var n = 0, total = 0, at = 0;"
+                       " while (at <= Text.length) { var end = Text.indexOf('\\n', at); if (end < 0) end = Text.length;"
+                       "   var line = Text.substring(at, end); total += line.length + line.length; ++n; at = end + 1; }"
+                       " return n; }");
+}
+BENCHMARK(BM_JsStringReadLines_100k)->Args({10000, 0})->Args({100000, 0})->Args({100000, 1})->Unit(benchmark::kMillisecond);
+
+// The find loop of a script replacing every "foo", then one update: one undo step.
+const char *const replaceLoop = "function run() { var n = 0, fd = Ed.findFirst('foo', 0, 0);"
+                                " while (fd && fd.found) { Ed.replace('barbaz', fd); ++n; Ed.findNext(fd); }"
+                                " Ed.update('Replace foo'); return n; }";
+
+// findFirst, replace(x, findData), findNext over every match (one per line), then update: one undo step.
+void BM_ScriptReplace_10k(benchmark::State &state)
+{
+    const int places = int(state.range(0));
+    const QByteArray text = javaLines(places, false);
+    EditorBench bench(text);
+    bench.engine.evaluate(QString::fromLatin1(replaceLoop),
+                          QStringLiteral("bench.js"), 1);
+    for (auto _ : state) {
+        if (bench.run(QStringLiteral("run")) != places)
+            state.SkipWithError("the replacements did not run");
+        state.PauseTiming();
+        bench.document.lines().assign(text);
+        EditHistory::of(bench.document).clear();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * places);
+}
+BENCHMARK(BM_ScriptReplace_10k)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The same replacements on a JavaScript string.
+void BM_JsStringReplace_10k(benchmark::State &state)
+{
+    const int places = int(state.range(0));
+    EditorBench bench(javaLines(places, false));
+    bench.engine.evaluate(QStringLiteral("function run() { var s = Text, n = 0, at = s.indexOf('foo');"
+                                         " while (at >= 0) { s = s.slice(0, at) + 'barbaz' + s.slice(at + 3); ++n; at = s.indexOf('foo', at + 6); }"
+                                         " return n; }"),
+                          QStringLiteral("bench.js"), 1);
+    for (auto _ : state)
+        if (bench.run(QStringLiteral("run")) != places)
+            state.SkipWithError("the replacements did not run");
+    state.SetItemsProcessed(state.iterations() * places);
+}
+BENCHMARK(BM_JsStringReplace_10k)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Undo and Redo of the script's one step of 10,000 replacements.
+void BM_ScriptReplaceUndoRedo_10k(benchmark::State &state)
+{
+    EditorBench bench(javaLines(10000, false));
+    bench.engine.evaluate(QString::fromLatin1(replaceLoop),
+                          QStringLiteral("bench.js"), 1);
+    bench.run(QStringLiteral("run"));
+    EditHistory &history = EditHistory::of(bench.document);
+    DocumentCaret caret(bench.document);
+    for (auto _ : state) {
+        history.undo(caret);
+        history.redo(caret);
+    }
+    state.counters["steps"] = history.undoCount();
+}
+BENCHMARK(BM_ScriptReplaceUndoRedo_10k)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

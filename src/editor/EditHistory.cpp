@@ -28,6 +28,7 @@ EditHistory::EditHistory(CSourceDoc &document) : QObject(&document), m_document(
 
 void EditHistory::markSavePoint()
 {
+    pushScriptStep();   // the saved text holds its edits
     m_savePoint = m_textDepth;
     // Typing after a save starts a new action, so that undo can stop at the saved text.
     ++m_changeCount;
@@ -70,6 +71,7 @@ EditAction *EditHistory::perform(EditTarget &target, std::unique_ptr<EditAction>
     if (!action || !allows(*action))
         return nullptr;
     closePendingSteps();
+    pushScriptStep();
     const quint64 textChanges = m_textChanges;
     if (!action->perform(target))
         return nullptr;
@@ -80,12 +82,14 @@ EditAction *EditHistory::perform(EditTarget &target, std::unique_ptr<EditAction>
 
 void EditHistory::pushPerformed(std::unique_ptr<EditAction> action)
 {
+    pushScriptStep();
     if (action)
         push(std::move(action), action->changesText());
 }
 
 void EditHistory::pushGroup(std::unique_ptr<EditGroup> group)
 {
+    pushScriptStep();
     if (group && !group->isEmpty())
         push(std::move(group), true);
 }
@@ -122,6 +126,42 @@ void EditHistory::noteOutsideChange()
     emit changedOutside();
 }
 
+EditAction *EditHistory::performInScriptStep(const void *owner, EditTarget &target, std::unique_ptr<EditAction> action)
+{
+    if (!action || !isWritable())
+        return nullptr;
+    closePendingSteps();
+    if (m_scriptStepOwner != owner)
+        pushScriptStep();
+    if (!action->perform(target))
+        return nullptr;
+    if (!m_scriptStep) {
+        m_scriptStep = std::make_unique<EditGroup>(QStringLiteral("Script"));
+        m_scriptStepOwner = owner;
+    }
+    EditAction *performed = action.get();
+    m_scriptStep->append(std::move(action));
+    ++m_changeCount;
+    return performed;
+}
+
+void EditHistory::closeScriptStep(const void *owner, const QString &name)
+{
+    if (!hasScriptStep(owner))
+        return;
+    if (!name.isEmpty())
+        m_scriptStep->setName(name);
+    pushScriptStep();
+}
+
+void EditHistory::pushScriptStep()
+{
+    std::unique_ptr<EditGroup> step = std::move(m_scriptStep);
+    m_scriptStepOwner = nullptr;
+    if (step && !step->isEmpty())
+        push(std::move(step), true);
+}
+
 void EditHistory::push(std::unique_ptr<EditAction> action, bool changedText)
 {
     // The saved text was on the redo stack, which this action empties.
@@ -137,6 +177,7 @@ void EditHistory::push(std::unique_ptr<EditAction> action, bool changedText)
 bool EditHistory::undo(EditTarget &target)
 {
     closePendingSteps();
+    pushScriptStep();
     if (m_undo.empty() || !allows(*m_undo.back()))
         return false;
     std::unique_ptr<EditAction> action = std::move(m_undo.back());
@@ -154,6 +195,7 @@ bool EditHistory::undo(EditTarget &target)
 bool EditHistory::redo(EditTarget &target)
 {
     closePendingSteps();
+    pushScriptStep();
     if (m_redo.empty())
         return isWritable() && repeat(target);
     if (!allows(*m_redo.back()))
@@ -172,6 +214,7 @@ bool EditHistory::redo(EditTarget &target)
 
 bool EditHistory::repeat(EditTarget &target)
 {
+    pushScriptStep();
     if (!isWritable() || m_undo.empty() || !m_undo.back()->canRepeat(target))
         return false;
     return perform(target, m_undo.back()->makeRepeat(target)) != nullptr;
@@ -180,6 +223,11 @@ bool EditHistory::repeat(EditTarget &target)
 UndoCommandStates EditHistory::commandStates(const EditTarget &target) const
 {
     UndoCommandStates states;
+    if (m_scriptStep) {
+        // Undo first pushes the pending step, which leaves nothing to redo.
+        states.undo = {true, m_scriptStep->undoLabel()};
+        return states;
+    }
     const EditAction *top = undoTop();
     if (top && allows(*top))
         states.undo = {true, top->undoLabel()};
@@ -205,6 +253,8 @@ void EditHistory::reloaded(ReloadReason reason)
 void EditHistory::clear()
 {
     discardPendingSteps();
+    m_scriptStep.reset();   // its positions mean nothing in the text read again
+    m_scriptStepOwner = nullptr;
     m_undo.clear();
     m_redo.clear();
     m_textDepth = 0;

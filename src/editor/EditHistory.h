@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/EditAction.h"
+#include "editor/EditGroup.h"
 
 #include <QObject>
 #include <QString>
@@ -11,7 +12,6 @@
 namespace tovan {
 
 class CSourceDoc;
-class EditGroup;
 
 // The state of one of the Undo, Redo and Repeat menu items. An empty label leaves the item's text as it is.
 struct CommandState
@@ -87,6 +87,18 @@ public:
     // Pushes a group as one step; an empty group is dropped.
     void pushGroup(std::unique_ptr<EditGroup> group);
 
+    // Script steps. The edits a script object makes join one pending step of this document that belongs to that
+    // object (`owner`) alone; it never moves to another document. The step is pushed as one entry when its owner
+    // closes it, and first of all whenever anything else is pushed, undone or redone here, so that no change is
+    // left without an entry and older entries never undo shifted text.
+    //
+    // Performs the action and, when it changed something, adds it to the owner's step (opened as "Script" when
+    // needed, after pushing another owner's step). A read-only document refuses. Returns the action, or null.
+    EditAction *performInScriptStep(const void *owner, EditTarget &target, std::unique_ptr<EditAction> action);
+    // Pushes the owner's step when it holds actions, labelled `name` when that is not empty.
+    void closeScriptStep(const void *owner, const QString &name = {});
+    bool hasScriptStep(const void *owner) const { return m_scriptStep && m_scriptStepOwner == owner; }
+
     bool undo(EditTarget &target);
     // Redoes the redo top; with an empty redo stack, repeats the undo top when it can repeat.
     bool redo(EditTarget &target);
@@ -110,6 +122,7 @@ public:
 private:
     explicit EditHistory(CSourceDoc &document);
     void push(std::unique_ptr<EditAction> action, bool changedText);
+    void pushScriptStep();
     bool isWritable() const;
     bool allows(const EditAction &action) const { return isWritable() || !action.changesText(); }
     void markSavePoint();
@@ -127,6 +140,8 @@ private:
     quint64 m_textChanges = 0;
     bool m_settingModified = false;
     std::vector<PendingStep *> m_pendingSteps;
+    std::unique_ptr<EditGroup> m_scriptStep;
+    const void *m_scriptStepOwner = nullptr;
 };
 
 } // namespace tovan

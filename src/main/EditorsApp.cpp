@@ -56,6 +56,7 @@
 #include "shell/OutputEditorCommands.h"
 #include "shell/OutputEditorViews.h"
 #include "shell/ScriptCommandKeys.h"
+#include "objects/FileUtilities.h"
 #include "shell/ScriptHostBinding.h"
 #include "tools/OutputPanelSink.h"
 #include "tools/ui/OutputEditPanel.h"
@@ -345,6 +346,8 @@ void CEditorsApp::createMainWindow()
         *m_scriptEnvironment, *m_fileCommands, *m_mapFiles, m_directories.data(), indexFolder(), *m_prompt,
         [this] { return static_cast<QWidget *>(m_mainFrame.get()); },
         [this] { m_preferencesCommand->readMap(); }, m_commandRouter.get()});
+    m_scriptHost->publishFileUtilities({m_directories.root(), m_directories.tools(), m_directories.data(),
+                                        m_directories.documents(), m_directories.library(), m_directories.layout()});
     m_scriptHost->globals().set(QStringLiteral("FindParameters"),
                                 ScriptValue(ScriptObjectPtr(std::make_shared<CXFindParameters>(*m_findParameters))));
     // The keys of script commands: the main window's, and each editor window's document type's.

@@ -7,6 +7,7 @@
 #include "objects/List.h"
 #include "objects/Map.h"
 #include "objects/Position.h"
+#include "objects/Range.h"
 #include "objects/Token.h"
 #include "scripting/MapFileClass.h"
 
@@ -75,6 +76,7 @@ void registerCollectionClasses(ScriptClassRegistry &scriptClasses, ObjectRecordR
     objectRecords.registerClass<CXAssociation>(QStringLiteral("CXAssociation"), CXAssociation::writeFields,
                                                CXAssociation::readFields, &CXAssociation::releaseHeldValues);
     objectRecords.registerClass<CXToken>(QStringLiteral("CXToken"), CXToken::writeFields, CXToken::readFields);
+    objectRecords.registerClass<CXRange>(QStringLiteral("CXRange"), CXRange::writeFields, CXRange::readFields);
     // A stored position has no fields and reads back designating nothing.
     objectRecords.registerClass<CXPosition>(QStringLiteral("CXPosition"), writePosition, readPosition);
 }

@@ -1,5 +1,6 @@
 #include "objects/FindObjects.h"
 
+#include "editor/LineEncoding.h"
 #include "editor/LineStore.h"
 #include "objects/File.h"
 #include "objects/List.h"
@@ -123,19 +124,42 @@ CXFindData::Creation CXFindData::create(const FindDataRequest &request, TextPosi
 
 std::optional<TextRange> CXFindData::matchRange() const
 {
-    return m_match ? std::optional(m_match->range()) : std::nullopt;
+    return found() ? std::optional(m_matchUnits.front()) : std::nullopt;
+}
+
+void CXFindData::setMatch(const TextRange &units)
+{
+    m_matchUnits.assign(1, units);
+    m_nextStart = units.end;
 }
 
 bool CXFindData::search(const LineStore &lines)
 {
-    m_match.reset();
+    m_matchUnits.clear();
     if (m_nextStart.line >= lines.lineCount())
         return false;
+    // The start is kept in units; in bytes a start past the line's end still goes on with the next line.
+    const LineUnits startLine(lines.lineAt(std::max(m_nextStart.line, 0))->text());
+    const int startUnits = startLine.unitCount();
+    const TextPosition start{std::max(m_nextStart.line, 0),
+                             m_nextStart.character > startUnits
+                                 ? int(startLine.byteOfUnit(startUnits)) + m_nextStart.character - startUnits
+                                 : startLine.byteOfUnit(m_nextStart.character)};
     const DocumentSearch search(lines, m_matcher);
-    m_match = (m_request.searchDown ? search.forward(m_nextStart) : search.backward(m_nextStart)).match;
-    if (!m_match)
+    const std::optional<DocumentMatch> match =
+        (m_request.searchDown ? search.forward(start) : search.backward(start)).match;
+    if (!match)
         return false;
-    const TextRange range = m_match->range();
+    const QByteArrayView line = lines.lineAt(match->line)->text();
+    const LineUnits units(line);
+    const auto toUnits = [&](qsizetype start, qsizetype end) {
+        return TextRange{{match->line, units.unitOfByte(int(start))}, {match->line, units.unitOfByte(int(end))}};
+    };
+    for (int slot = 0; slot < 10; ++slot)
+        m_matchUnits.push_back(match->columns.hasSlot(slot)
+                                   ? toUnits(match->columns.start(slot), match->columns.end(slot))
+                                   : TextRange{{-1, -1}, {-1, -1}});
+    const TextRange range = m_matchUnits.front();
     if (!m_request.searchDown)
         m_nextStart = range.start;
     else if (range.start == range.end)
@@ -143,25 +167,23 @@ bool CXFindData::search(const LineStore &lines)
     else
         m_nextStart = range.end;
     m_replaceValue = m_request.replacement;
-    if (m_request.regularExpression && !m_request.replacement.isEmpty()) {
-        const QByteArrayView line = lines.lineAt(m_match->line)->text();
-        m_replaceValue =
-            QString::fromUtf8(m_matcher.replacementFor(m_request.replacement.toUtf8(), m_match->columns, line));
-    }
+    if (m_request.regularExpression && !m_request.replacement.isEmpty())
+        m_replaceValue = LineUnits(m_matcher.replacementFor(units.encode(m_request.replacement), match->columns, line))
+                             .text();
     return true;
 }
 
 ScriptValue CXFindData::range() const
 {
-    return m_match && m_makeRange ? m_makeRange(m_match->range()) : ScriptValue();
+    return found() && m_makeRange ? m_makeRange(m_matchUnits.front()) : ScriptValue();
 }
 
 ScriptValue CXFindData::getSubRange(int index) const
 {
-    if (!m_match || !m_makeRange || !m_request.regularExpression || !m_match->columns.hasSlot(index))
+    if (!m_makeRange || !m_request.regularExpression || index < 0 || index >= int(m_matchUnits.size())
+        || m_matchUnits[size_t(index)].start.line < 0)
         return ScriptValue();
-    const int line = m_match->line;
-    return m_makeRange({{line, int(m_match->columns.start(index))}, {line, int(m_match->columns.end(index))}});
+    return m_makeRange(m_matchUnits[size_t(index)]);
 }
 
 const ScriptClass &CXFindData::scriptClass()

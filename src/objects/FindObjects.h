@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace tovan {
 
@@ -48,7 +49,8 @@ struct FindDataRequest
 
 // The state of a script search through one document (Editor.findFirst and findNext): the key and options with the
 // compiled pattern, the last match, and where the next search starts. Searches walk every line by index, so text in
-// folded lines is found, and never wrap around.
+// folded lines is found, and never wrap around. Positions are kept in the script's units (ScriptText) and turned
+// into bytes against the document at each search.
 class CXFindData final : public ScriptObject
 {
 public:
@@ -66,7 +68,7 @@ public:
     static const ScriptClass &scriptClass();
 
     const QString &key() const { return m_request.key; }
-    bool found() const { return m_match.has_value(); }
+    bool found() const { return !m_matchUnits.empty(); }
     bool searchDown() const { return m_request.searchDown; }
     bool caseSensitive() const { return m_request.caseSensitive; }
     bool regularExpression() const { return m_request.regularExpression; }
@@ -74,7 +76,9 @@ public:
     TextPosition nextStart() const { return m_nextStart; }
     void setNextStart(TextPosition start) { m_nextStart = start; }
     // A change of the text (a replacement through the editor) leaves no match behind.
-    void forgetMatch() { m_match.reset(); }
+    void forgetMatch() { m_matchUnits.clear(); }
+    // A match found by other means (Editor.getNextWord); the next search starts at its end.
+    void setMatch(const TextRange &units);
 
     // Searches from the next search start; a match becomes the current one and moves the next start past it (to
     // its end searching down, to its start searching up). Lines the pattern was too complex for are passed over.
@@ -93,7 +97,7 @@ private:
     TextMatcher m_matcher;
     RangeMaker m_makeRange;
     TextPosition m_nextStart;
-    std::optional<DocumentMatch> m_match;
+    std::vector<TextRange> m_matchUnits; // the match and sub-matches 1-9 in units, line -1 for an unused group; empty: none
     QString m_replaceValue;
 };
 

@@ -4,6 +4,8 @@
 #include "objects/CmdUI.h"
 #include "objects/Command.h"
 #include "objects/Editor.h"
+#include "objects/FileUtilities.h"
+#include "objects/Range.h"
 #include "objects/File.h"
 #include "objects/FindObjects.h"
 #include "objects/HostServices.h"
@@ -117,7 +119,7 @@ ScriptValue CXHost::editorObject(std::shared_ptr<EditorHandle> handle) const
 {
     if (!handle)
         return {};
-    return ScriptValue(ScriptObjectPtr(std::make_shared<CXEditor>(std::move(handle))));
+    return ScriptValue(ScriptObjectPtr(std::make_shared<CXEditor>(std::move(handle), &environment().output())));
 }
 
 // ---- identity and values
@@ -680,7 +682,7 @@ ScriptResult<ScriptValue> CXHost::chooseFindParameters(const FindChoice &preset,
         return ScriptValue();
     const FindDataRequest request{answer->findWhat, replace || answer->down, answer->caseSensitive,
                                   answer->regularExpression, answer->replaceWith};
-    CXFindData::Creation created = CXFindData::create(request, TextPosition{}, {});
+    CXFindData::Creation created = CXFindData::create(request, TextPosition{}, &CXRange::make);
     if (!created.findData)
         return objectError(QStringLiteral("Invalid regular expression in ")
                            + (replace ? QStringLiteral("chooseReplaceParameters()") : QStringLiteral("chooseFindParameters()")));
@@ -749,7 +751,9 @@ void CXHost::registerClasses(ScriptEnvironment &environment)
     environment.classes().add<CXHost>(scriptClass());
     environment.classes().add<CXEditor>(CXEditor::scriptClass());
     environment.classes().add<CXLines>(CXLines::scriptClass());
+    environment.classes().add<CXRange>(CXRange::scriptClass());
     environment.classes().add<CXFile>(CXFile::scriptClass());
+    environment.classes().add<CXFileUtilities>(CXFileUtilities::scriptClass());
     environment.classes().add<CXTool>(CXTool::scriptClass());
     environment.classes().add<CXProcess>(CXProcess::scriptClass());
     environment.classes().add<CXOutput>(CXOutput::scriptClass());
@@ -878,6 +882,9 @@ const ScriptClass &CXHost::scriptClass()
             return host.openEditor(path, show);
         }, OptionalString{{}, true}, OptionalBool{false}, Value{}),
         member("saveAll", &H::saveAll, OptionalBool{true}),
+        member("newRange", [](H &, int fromLine, int fromChar, std::optional<int> toLine, std::optional<int> toChar) {
+            return CXRange::make({{fromLine, fromChar}, {toLine.value_or(fromLine), toChar.value_or(fromChar)}});
+        }, RequiredInt{}, RequiredInt{}, MaybeInt{}, MaybeInt{}),
         member("openFileIn", &H::openFileIn, OptionalString{}),
         member("getScriptObject", &H::getScriptObject, OptionalString{}, OptionalBool{true}),
         member("run", &H::run, OptionalString{}, OptionalBool{false}),

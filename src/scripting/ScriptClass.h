@@ -75,6 +75,14 @@ struct OptionalInt {
     int fallback = 0;
     std::optional<int> convert(ScriptArguments &args, int position) const { return args.optionalInt(position, fallback); }
 };
+// An integer that may be left out and stays "missing" then, for a default that follows another argument.
+struct MaybeInt {
+    using Type = std::optional<int>;
+    std::optional<Type> convert(ScriptArguments &args, int position) const
+    {
+        return args.isMissing(position) ? Type() : Type(args.optionalInt(position, 0));
+    }
+};
 struct OptionalBool {
     using Type = bool;
     bool fallback = false;

@@ -57,12 +57,13 @@ public:
     };
     // Every open document compares its file with what it read or saved, asking what to do about a change.
     void checkOpenFiles(FileCheck which);
+    // The save-changes question of a closing window (an untitled document saves through Save As): true when it
+    // may close.
+    bool mayClose(EditorWindow &window);
 
 private:
     void openChosenFiles();
     void connectWindow(EditorWindow *window);
-    // The save-changes question of a closing window: true when it may close.
-    bool mayClose(EditorWindow &window);
     void updateActions();
     QWidget *dialogParent() const;
 

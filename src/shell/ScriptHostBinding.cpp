@@ -2,6 +2,7 @@
 
 #include "objects/Application.h"
 #include "objects/Editor.h"
+#include "objects/FileUtilities.h"
 #include "objects/Host.h"
 #include "objects/JavaUtilities.h"
 #include "objects/OpenIndexFiles.h"
@@ -17,7 +18,8 @@
 namespace tovan {
 
 ScriptHostBinding::ScriptHostBinding(Parts parts)
-    : m_documents(parts.files.documents()),
+    : m_environment(parts.environment),
+      m_documents(parts.files.documents()),
       m_globals(std::make_shared<ValueMap>()),
       m_indexFiles(std::make_unique<OpenIndexFiles>(parts.indexDirectory, parts.environment.output())),
       m_dialogs(std::make_unique<ShellHostDialogs>(parts.dialogParent, dynamic_cast<ScriptedPrompt *>(&parts.prompt))),
@@ -42,13 +44,26 @@ ScriptHostBinding::ScriptHostBinding(Parts parts)
             owner, HostContext{environment, m_globals, &mapFiles, m_indexFiles.get(), m_services.get(), m_dialogs.get(),
                                m_outputPanel.get()});
     });
-    environment.setEditorFactory([this](CSourceDoc &document) -> ScriptObjectPtr {
+    environment.setEditorFactory([this, &environment](CSourceDoc &document) -> ScriptObjectPtr {
         std::shared_ptr<EditorHandle> handle = m_services->editorFor(document);
-        return handle ? std::make_shared<CXEditor>(std::move(handle)) : nullptr;
+        return handle ? std::make_shared<CXEditor>(std::move(handle), &environment.output()) : nullptr;
     });
 }
 
 ScriptHostBinding::~ScriptHostBinding() = default;
+
+void ScriptHostBinding::publishFileUtilities(const ConfiguredFolders &folders)
+{
+    ScriptEnvironment &environment = m_environment;
+    FileObjectServices services{m_services.get(), &environment.output(),
+                          [this, &environment](const QString &path, bool show) {
+                              std::shared_ptr<EditorHandle> handle = m_services->openEditor(path, show);
+                              return handle ? ScriptValue(ScriptObjectPtr(
+                                                  std::make_shared<CXEditor>(std::move(handle), &environment.output())))
+                                            : ScriptValue();
+                          }};
+    environment.setSharedObject(SharedItem::File, std::make_shared<CXFileUtilities>(folders, std::move(services)));
+}
 
 void ScriptHostBinding::setOutputPanel(OutputPanel &panel, OutputPanelSink &sink)
 {

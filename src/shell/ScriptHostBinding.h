@@ -10,6 +10,7 @@ class QWidget;
 namespace tovan {
 
 class CommandSender;
+struct ConfiguredFolders;
 class DocumentManager;
 class FileCommands;
 class MapFileService;
@@ -45,6 +46,9 @@ public:
     ScriptHostBinding(const ScriptHostBinding &) = delete;
     ScriptHostBinding &operator=(const ScriptHostBinding &) = delete;
 
+    // Publishes the shared item "File" (FileUtilities) with the configured folders.
+    void publishFileUtilities(const ConfiguredFolders &folders);
+
     // Clean-up at exit: the globals are let go and the open index files saved.
     void releaseAll();
 
@@ -55,6 +59,7 @@ public:
     ValueMap &globals() { return *m_globals; }
 
 private:
+    ScriptEnvironment &m_environment;
     DocumentManager &m_documents;
     std::shared_ptr<ValueMap> m_globals;
     std::unique_ptr<OpenIndexFiles> m_indexFiles;

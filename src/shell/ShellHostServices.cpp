@@ -1,6 +1,7 @@
 #include "ShellHostServices.h"
 
 #include "app/DocumentTypeRegistry.h"
+#include "editor/FileChangeChooser.h"
 #include "editor/ui/SourceEdit.h"
 #include "objects/Editor.h"
 #include "objects/HostDialogs.h"
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QPointer>
 #include <QUrl>
 
@@ -30,6 +32,56 @@ public:
         if (m_window)
             m_files.save(*m_window);
     }
+    EditTarget *editTarget() override { return m_window ? &m_window->view().controller() : nullptr; }
+    DocumentFile *file() override { return m_window ? &m_window->file() : nullptr; }
+    bool colourRuns(int lineIndex, std::vector<ColorRun> &runs) override
+    {
+        return m_window && m_window->view().colourRuns(lineIndex, runs);
+    }
+    void textChanged() override
+    {
+        if (m_window)
+            m_window->view().documentChanged();
+    }
+    bool close(EditorCloseMode mode) override
+    {
+        if (!m_window)
+            return false;
+        EditorWindow &window = *m_window;
+        switch (mode) {
+        case EditorCloseMode::Discard:
+            window.file().discardChanges();
+            break;
+        case EditorCloseMode::Save:
+            // An untitled document has no file to save into without asking.
+            if (window.file().needsClosingQuestion()
+                && (window.document().path().isEmpty() || !m_files.save(window)))
+                return false;
+            break;
+        case EditorCloseMode::Ask:
+            if (!m_files.mayClose(window))
+                return false;
+            break;
+        }
+        window.closeAnswered();
+        return true;
+    }
+    bool reload(bool force) override
+    {
+        if (!m_window || !QFileInfo::exists(m_window->document().path()))
+            return false;
+        PromptFileChangeChooser chooser(m_files.documents().setup().services.prompt);
+        const bool reloaded = m_window->file().checkFile(force, chooser);
+        m_window->view().documentChanged();
+        return reloaded;
+    }
+    void processEvents() override
+    {
+        if (m_window)
+            m_window->view().documentChanged();
+        QCoreApplication::processEvents();
+    }
+    std::shared_ptr<EditorHandle> reopen(const QString &path, bool show) override;
 
 protected:
     bool goToError(ErrorNavigator::Direction direction) override { return outputView()->goToError(direction); }
@@ -51,10 +103,17 @@ public:
     {
     }
     bool isVisible() const override { return m_window && m_window->isVisible(); }
+    void scrollTo(int lineIndex) override
+    {
+        if (m_window)
+            m_window->view().scrollToLine(lineIndex);
+    }
 
 private:
     void activate() override
     {
+        if (!m_window)
+            return;
         m_documents.activate(*m_window);
         m_window->view().setFocus();
     }
@@ -83,6 +142,11 @@ private:
 std::shared_ptr<EditorHandle> handleOf(EditorWindow *window, FileCommands &files)
 {
     return window ? std::make_shared<WindowEditor>(window, files) : nullptr;
+}
+
+std::shared_ptr<EditorHandle> WindowHandle::reopen(const QString &path, bool show)
+{
+    return handleOf(m_files.documents().openDocument(path, show), m_files);
 }
 
 CEditorMultiDocTemplate *typeFor(DocumentTypeRegistry &types, const QString &extension)
@@ -149,6 +213,27 @@ std::shared_ptr<EditorHandle> ShellHostServices::editorFor(CSourceDoc &document)
         if (auto *window = qobject_cast<EditorWindow *>(widget); window && &window->document() == &document)
             return handleOf(window, m_files);
     return nullptr;
+}
+
+QStringList ShellHostServices::openDocumentPaths() const
+{
+    QStringList paths;
+    for (EditorWindow *window : m_files.editorWindows())
+        if (!window->document().path().isEmpty())
+            paths << window->document().path();
+    return paths;
+}
+
+std::optional<bool> ShellHostServices::isDocumentModified(const QString &path) const
+{
+    EditorWindow *window = m_files.documents().findOpenDocument(path);
+    return window ? std::optional(window->document().isModified()) : std::nullopt;
+}
+
+void ShellHostServices::setDocumentReadOnly(const QString &path, bool readOnly)
+{
+    if (EditorWindow *window = m_files.documents().findOpenDocument(path))
+        window->document().setReadOnly(readOnly);
 }
 
 void ShellHostServices::saveAll(bool untitledFiles)

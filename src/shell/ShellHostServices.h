@@ -1,6 +1,7 @@
 #pragma once
 
 #include "objects/HostServices.h"
+#include "objects/OpenDocuments.h"
 
 #include <QString>
 
@@ -15,11 +16,16 @@ class HostDialogs;
 
 // Host's way into the running application: the editor windows of the File commands, hidden editors for scripts,
 // the main window's cursor, the keyboard and the desktop.
-class ShellHostServices final : public HostServices
+class ShellHostServices final : public HostServices, public OpenDocuments
 {
 public:
     ShellHostServices(FileCommands &files, MapFileService &mapFiles, QString dataDirectory, HostDialogs &dialogs,
                       std::function<void()> updatePreferences);
+
+    // The documents of the editor windows, for file operations.
+    QStringList openDocumentPaths() const override;
+    std::optional<bool> isDocumentModified(const QString &path) const override;
+    void setDocumentReadOnly(const QString &path, bool readOnly) override;
 
     MapFileService &mapFiles() override { return m_mapFiles; }
     QString dataDirectory() const override { return m_dataDirectory; }

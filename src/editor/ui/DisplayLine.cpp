@@ -2,18 +2,11 @@
 
 #include "editor/LineEncoding.h"
 
-#include <QStringDecoder>
-
 #include <algorithm>
 
 namespace tovan {
 
 namespace {
-
-bool isAscii(QByteArrayView bytes)
-{
-    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
 
 enum CharacterClass { Space, Word, Other };
 
@@ -23,18 +16,10 @@ DisplayLine::DisplayLine(QByteArrayView bytes, int tabWidth)
     : m_byteLength(int(bytes.size()))
 {
     tabWidth = std::max(tabWidth, 1);
-    bool utf8 = !isAscii(bytes);
-    if (utf8) {
-        // A byte order mark stays a character of its own, so that text indexes keep following the bytes.
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-        m_text = decoder(bytes);
-        if (decoder.hasError()) {
-            utf8 = false;
-            m_latin1 = true;
-        }
-    }
-    if (!utf8)
-        m_text = QString::fromLatin1(bytes);
+    const LineUnits units(bytes);
+    m_text = units.text();
+    m_latin1 = units.isLatin1();
+    const bool utf8 = !m_latin1 && !isAsciiText(bytes);
 
     m_characters.reserve(size_t(m_text.size()));
     int byte = 0;
@@ -44,7 +29,7 @@ DisplayLine::DisplayLine(QByteArrayView bytes, int tabWidth)
         m_characters.push_back({byte, textIndex, column});
         const int length = utf8 ? utf8SequenceLength(static_cast<unsigned char>(bytes[byte])) : 1;
         column = bytes[byte] == '\t' ? (column / tabWidth + 1) * tabWidth : column + 1;
-        textIndex += length == 4 ? 2 : 1;   // a four-byte sequence is a surrogate pair
+        textIndex += unitsOfSequence(length);
         byte += length;
     }
     m_columnCount = column;

@@ -597,6 +597,23 @@ void CSourceEdit::goToLine(int number)
     runJump([&] { m_controller.goToLine(number); });
 }
 
+bool CSourceEdit::colourRuns(int lineIndex, std::vector<ColorRun> &runs)
+{
+    if (!m_colouring || !document().lines().lineAt(lineIndex))
+        return false;
+    m_colouring->colourLine(lineIndex, runs);
+    return true;
+}
+
+void CSourceEdit::scrollToLine(int lineIndex)
+{
+    const LineStore &lines = document().lines();
+    const int row = lines.rowOfIndexNearest(std::clamp(lineIndex, 0, lines.lineCount() - 1));
+    updateScrollBars();
+    verticalScrollBar()->setValue(std::max(row, 0));
+    horizontalScrollBar()->setValue(0);
+}
+
 void CSourceEdit::runCommand(const std::function<void()> &command)
 {
     perform(command);
@@ -703,6 +720,7 @@ void CSourceEdit::documentChanged()
 {
     updateScrollBars();
     viewport()->update();
+    emit textEdited();   // the Undo and search commands look at the document again
 }
 
 // --- EditorFeedback

@@ -54,6 +54,8 @@ public:
     SyntaxLanguage syntaxLanguage() const { return m_language; }
 
     int firstVisibleRow() const;
+    // The coloured runs of a line as they are drawn; false when the view does not colour.
+    bool colourRuns(int lineIndex, std::vector<ColorRun> &runs);
     // Rows that fit wholly in the window.
     int fullyVisibleRows() const;
     // How many lines the last paint took from the store: the rows it drew, never the rest of the document.
@@ -97,6 +99,9 @@ public slots:
     void selectToDelimiter();
     // Moves the caret to the start of a 1-based line and shows it in context, as a jump does.
     void goToLine(int number);
+    // Makes the row of a line (clamped to the document; a folded line's nearest visible row) the first one
+    // shown, as far as the scroll range allows, and scrolls back to column 0. The caret stays.
+    void scrollToLine(int lineIndex);
     // The document changed behind this view (another window, a script, a reload): take the new extent and repaint.
     void documentChanged();
 
@@ -105,7 +110,7 @@ signals:
     void statusText(const QString &text);
     // An edit of a read-only document was refused; the owner runs the read-only event.
     void readOnlyEditAttempted();
-    // The text changed through this view.
+    // The text changed, through this view or behind it (documentChanged).
     void textEdited();
     void caretMoved(TextPosition caret);
     void overwriteModeChanged(bool overwrite);
