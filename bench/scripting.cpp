@@ -9,6 +9,7 @@
 #include "vbscript/Interpreter.h"
 #include "vbscript/Parser.h"
 #include "support/BenchSupport.h"
+#include "support/QuietServices.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,17 +27,8 @@ using namespace tovan;
 
 namespace {
 
-class SilentOutput final : public OutputSink
-{
-public:
-    void output(const QString &, OutputKind) override {}
-};
-
-class NoPrompt final : public Prompt
-{
-public:
-    PromptAnswer ask(const QString &, PromptButtons) override { return PromptAnswer::Ok; }
-};
+using bench::NoPrompt;
+using bench::SilentOutput;
 
 class Adder final : public ScriptObject
 {
