@@ -96,16 +96,21 @@ TEST(ScriptMenus, TheShippedJavaMenuCompilesWithF7)
         "Documents/Hello.java",
         "public class Hello {\n    public static void main(String[] args) {\n        System.out.println(\"Hello "
         "from Tovan\");\n    }\n}\n");
-    // Runs after the start-up script: the start-up script once more, then what there is.
+    // Runs after the start-up script: the start-up script's code once more, then what there is.
     tovan.writeBelowRoot("Tools/EventHandlers/Startup/onRestore.script",
+                         "!!include \"EventHandlers/Startup/onStartup.script\"\n"
                          "!!script\n"
                          "function OnNotify(message) {\n"
-                         "    getScriptObject('EventHandlers/Startup/onStartup').OnNotify('');\n"
+                         "    addJavaMenu();\n"
+                         "    addJavaToolBar();\n"
+                         "    bindMainToolBar();\n"
                          "    var menu = getMenu('Java');\n"
                          "    getOutput().writeLine('Java menu: ' + menu.count + ' ' + menu.getItemLabel(0) + ' / '"
                          " + getToolBar('Java').count + ' ' + Application.getHotkeyList().count);\n"
                          "}\n"
                          "!!/script\n");
+    // The program Run started may still be ending when the test closes the IDE.
+    tovan.setPromptAnswers({"yes"});
     tovan.showOn(display.name());
     tovan.start({hello});
     ASSERT_TRUE(tovan.waitUntilReady()) << tovan.standardError().toStdString();
