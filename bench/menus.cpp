@@ -154,7 +154,7 @@ void BM_ProgressSteps(benchmark::State &state)
     auto bar = std::make_shared<CXProgressBar>(nullptr, QStringLiteral("Steps"), QString(), std::weak_ptr<CXScript>(),
                                                world.output);
     bar->setRange(0, 1000);
-    const ScriptValue argument(ScriptObjectPtr(bar));
+    const ScriptValue argument{ScriptObjectPtr(bar)};
     for (auto _ : state)
         script->call(QStringLiteral("main"), std::span(&argument, 1));
 }
@@ -166,7 +166,7 @@ void BM_ProgressStepsBaseline(benchmark::State &state)
     bench::application<QApplication>();
     ScriptMenuWorld world;
     auto script = world.script("Empty.script", "function main(o) { for (var i = 0; i < 100000; ++i) o.nothing(); }");
-    const ScriptValue argument(ScriptObjectPtr(std::make_shared<EmptyMember>()));
+    const ScriptValue argument{ScriptObjectPtr(std::make_shared<EmptyMember>())};
     for (auto _ : state)
         script->call(QStringLiteral("main"), std::span(&argument, 1));
 }
