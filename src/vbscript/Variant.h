@@ -134,7 +134,11 @@ public:
     static Variant fromScriptValue(const ScriptValue &value);
 
 private:
-    explicit Variant(VarType type) : m_type(type), m_int(0) {}
+    // Subtypes whose payload is plain bits only; the counted ones have their own constructors.
+    explicit Variant(VarType type) : m_type(type), m_int(0)
+    {
+        Q_ASSERT(type != VarType::String && type != VarType::Object && type != VarType::Array);
+    }
     Variant(VarType type, ScriptObjectPtr object) : m_type(type), m_counted(true) { new (&m_object) ScriptObjectPtr(std::move(object)); }
 
     // Strings, objects and arrays hold a counted reference; every other subtype is its payload's bits alone, so
