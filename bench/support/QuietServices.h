@@ -1,6 +1,6 @@
 #pragma once
 
-// Output and message boxes that go nowhere, for benchmarks that run scripts.
+// Output and prompts for benchmarks that run scripts: nothing is shown, every question is answered OK.
 
 #include "platform/OutputSink.h"
 #include "platform/Prompt.h"

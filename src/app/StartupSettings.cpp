@@ -54,6 +54,7 @@ const Key plainKeys[] = {
     {"Conversions", "SaveConversion", 0, noText, &StartupSettings::saveConversion, AtExit::Written},
     {"Preferences", "CurrentUserDirectoryPath", 0, "", &StartupSettings::currentUserDirectoryPath, AtExit::Written},
     {"Preferences", "WorkingDirectoryPath", 0, "", &StartupSettings::workingDirectoryPath, AtExit::Written},
+    {"Conversions", "Count", 0, noText, &StartupSettings::runCount, AtExit::Written},
     {"Workspace", "AutoExtendedScrollSpeed", 1, noText, &StartupSettings::autoExtendedScrollSpeed, AtExit::NotWritten},
     {"Workspace", "ReadOnlyUpdateInterval", 5000, noText, &StartupSettings::readOnlyUpdateInterval, AtExit::NotWritten},
     {"Workspace", "UpdateInterval", 0, noText, &StartupSettings::updateInterval, AtExit::NotWritten},

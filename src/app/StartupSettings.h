@@ -37,6 +37,7 @@ public:
     std::int8_t badCharacter = '$';
     QString currentUserDirectoryPath;
     QString workingDirectoryPath;
+    int runCount = 0; // starts of the IDE, this one included once start-up has counted it
     int autoExtendedScrollSpeed = 1;
     int readOnlyUpdateInterval = 5000;
     int updateInterval = 0;

@@ -6,6 +6,7 @@
 #include "app/MapFileService.h"
 #include "app/PreferencesMap.h"
 #include "app/ProcessLocale.h"
+#include "app/RegistryStandIn.h"
 #include "editor/AuxInfoStore.h"
 #include "editor/BackupStore.h"
 #include "editor/RowColumnPlace.h"
@@ -15,9 +16,11 @@
 #include "editor/ui/SyntaxColorsDialog.h"
 #include "editor/ui/SyntaxSetup.h"
 #include "editor/ui/SourceEdit.h"
+#include "objects/Application.h"
 #include "objects/Collections.h"
 #include "objects/List.h"
 #include "platform/ChannelServer.h"
+#include "objects/MainWindowHotkeys.h"
 #include "platform/ScriptedPrompt.h"
 #include "platform/TerminationSignals.h"
 #include "platform/UiThreadCall.h"
@@ -58,6 +61,10 @@
 #include "shell/ScriptCommandKeys.h"
 #include "objects/FileUtilities.h"
 #include "shell/ScriptHostBinding.h"
+#include "shell/ScriptMenus.h"
+#include "shell/ScriptToolBars.h"
+#include "shell/ShellApplication.h"
+#include "shell/ShellUiObjects.h"
 #include "tools/OutputPanelSink.h"
 #include "tools/ui/OutputEditPanel.h"
 #include "tools/ui/OutputPanel.h"
@@ -259,6 +266,7 @@ bool CEditorsApp::loadDirectoriesAndSettings()
         return false;
     m_scriptEnvironment->setTools(m_directories.toolsFolders());
     m_settings.load(m_profile, m_preferences);
+    ++m_settings.runCount;
     m_scriptEnvironment->watchdog().setLimit(std::chrono::seconds(m_settings.synchronousScriptSeconds));
     // Without a folder of its own the search starts at home, never in the program's installation.
     m_findParameters->load(m_profile, QDir::homePath());
@@ -268,6 +276,8 @@ bool CEditorsApp::loadDirectoriesAndSettings()
     readBrowserAndCheckerOptions();
     loadSyntaxColors();
     m_mapFiles = std::make_unique<MapFileService>(m_directories.data(), *m_output);
+    m_registry = std::make_unique<RegistryStandIn>(m_userFolders.configuration + QStringLiteral("/registry.ini"));
+    m_registry->load(*m_output);
     // Collections are callable from scripts and stored in map files before the first map file opens.
     registerCollectionClasses(m_scriptEnvironment->classes(), m_mapFiles->objectRecords());
     synchronisePreferences(*m_mapFiles, m_preferences); // no editor is open yet to act on changes
@@ -337,6 +347,9 @@ void CEditorsApp::readDefaultExtension()
 
 void CEditorsApp::createMainWindow()
 {
+    m_hotkeys = std::make_unique<MainWindowHotkeys>(m_documentTypes->mainWindowCommands(),
+                                                    m_directories.data() + QStringLiteral("/Hotkeys.bin"), *m_output);
+    m_hotkeys->read();
     m_mainFrame = std::make_unique<CMainFrame>();
     m_mainFrame->setCloseGuard([this] { return runExitSequence(); });
     createEditorMenus();
@@ -373,6 +386,35 @@ void CEditorsApp::createMainWindow()
     htmlCheck->registerWith(*m_commandRouter);
     // The tool scripts of the Tools folder, and last Stop and the trace switch.
     (new ToolsMenu(*m_scriptEnvironment, m_mainFrame.get()))->addTo(m_mainFrame->topLevelMenu(QStringLiteral("&Tools")));
+    createScriptMenus();
+}
+
+std::shared_ptr<CXApplication> CEditorsApp::scriptApplication() const
+{
+    return std::dynamic_pointer_cast<CXApplication>(m_scriptEnvironment->sharedObject(SharedItem::Application));
+}
+
+void CEditorsApp::createScriptMenus()
+{
+    m_scriptMenus = std::make_unique<ScriptMenus>(*m_documentTypes, *m_scriptEnvironment, *m_mainFrame->menuBar());
+    m_toolBars = std::make_unique<ScriptToolBars>(*m_mainFrame, *m_scriptMenus, *m_registry, m_scriptHost->globals());
+    m_uiObjects = std::make_unique<ShellUiObjects>(*m_scriptEnvironment, *m_scriptMenus, m_toolBars.get(),
+                                                   [this] { return static_cast<QWidget *>(m_mainFrame.get()); });
+    m_scriptHost->setUiObjects(*m_uiObjects);
+    m_shellApplication = std::make_unique<ShellApplication>(ShellApplication::Parts{
+        *m_mainFrame, *m_registry, m_settings, [this](bool shown) { m_settings.showOutputPanel = shown; },
+        [this](bool shown) { m_settings.showProjectPanel = shown; }});
+    m_shellApplication->setOutputPanel(m_outputPanel);
+    if (const auto application = scriptApplication())
+        application->setShell(m_shellApplication.get());
+    const auto activeType = [this]() -> CEditorMultiDocTemplate * {
+        EditorWindow *window = m_documents->activeEditor();
+        return window ? m_documentTypes->typeNamed(window->document().documentTypeName()) : nullptr;
+    };
+    m_commandRouter->setOtherCommands(
+        [this, activeType](int number) { m_scriptMenus->sendCommand(number, activeType()); });
+    connect(&m_mainFrame->mdiArea(), &QMdiArea::subWindowActivated, m_scriptMenus.get(),
+            [this, activeType] { m_scriptMenus->showMenusOfType(activeType()); });
 }
 
 void CEditorsApp::createEditorMenus()
@@ -783,10 +825,13 @@ bool CEditorsApp::runExitSequence()
     releaseDocumentTypeObjects();
     writeHotkeys();
     m_shutdown.set();
+    if (const auto application = scriptApplication())
+        application->killScheduledEvents(); // no timed call runs into the closing application
 
     if (m_startupScriptDone)
         runStartupScript(QStringLiteral("onCleanup.script"));
     m_cleanupDone = true;
+    m_toolBars->saveAll(); // before the globals, which hold the toolbars, are let go
     m_scriptEnvironment->cleanUp();
     m_scriptHost->releaseAll();
     closeHelpViewer();
@@ -838,7 +883,7 @@ void CEditorsApp::releaseDocumentTypeObjects()
 
 void CEditorsApp::writeHotkeys()
 {
-    // Filled in by the key bindings.
+    m_hotkeys->write();
 }
 
 void CEditorsApp::closeHelpViewer()
@@ -875,6 +920,7 @@ int CEditorsApp::ExitInstance()
             m_findParameters->save(m_profile);
             QDir().mkpath(m_userFolders.configuration);
             m_profile.save(*m_output);
+            m_registry->save(*m_output);
         }
         destroyDocumentManager();
     }

@@ -24,6 +24,7 @@
 namespace tovan {
 
 class CMainFrame;
+class CXApplication;
 class EditCommands;
 class FileChooser;
 class AuxInfoStore;
@@ -50,6 +51,12 @@ class PreferencesCommand;
 class ScriptCommandKeys;
 class ScriptEnvironment;
 class ScriptHostBinding;
+class ScriptMenus;
+class MainWindowHotkeys;
+class ScriptToolBars;
+class RegistryStandIn;
+class ShellUiObjects;
+class ShellApplication;
 class TerminationSignals;
 class UiThreadCall;
 namespace html {
@@ -113,6 +120,8 @@ private:
     void createEditorMenus();
     void createOutputPanel();
     void addMainWindowCommands();
+    void createScriptMenus();
+    std::shared_ptr<CXApplication> scriptApplication() const;
     void buildWorkspaceTabs();
     // Where help index files are found and made; also where scripts' relative index file names resolve.
     QString indexFolder() const;
@@ -170,6 +179,8 @@ private:
     Preferences m_preferences;
     CommandLineRequest m_commandLine;
     std::unique_ptr<MapFileService> m_mapFiles;
+    std::unique_ptr<RegistryStandIn> m_registry; // registry.ini beside the profile
+    std::unique_ptr<MainWindowHotkeys> m_hotkeys; // Hotkeys.bin
     std::unique_ptr<AuxInfoStore> m_auxInfo;
     std::unique_ptr<BackupStore> m_backups;
     std::unique_ptr<SyntaxStyleTable> m_syntaxStyles;
@@ -186,6 +197,12 @@ private:
     std::unique_ptr<html::HtmlTagTable> m_htmlTags;
     // Commands by number for Application.sendCommand; outlives the script environment like the Host binding.
     std::unique_ptr<CommandRouter> m_commandRouter;
+    // Menus and toolbars that scripts reach; they outlive the script environment like the Host binding.
+    std::unique_ptr<ScriptMenus> m_scriptMenus;
+    std::unique_ptr<ScriptToolBars> m_toolBars;
+    std::unique_ptr<ShellUiObjects> m_uiObjects;
+    // Application's way into the main window; the workspace panel hands its tabs over here.
+    std::unique_ptr<ShellApplication> m_shellApplication;
     // Outlives the script environment, whose Host objects use it.
     std::unique_ptr<ScriptHostBinding> m_scriptHost;
     // Declared after the output and prompt it uses, so that it goes (and its workers end) before them.

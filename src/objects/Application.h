@@ -6,8 +6,11 @@
 
 #include <memory>
 
+#include "objects/ScheduledCalls.h"
+
 namespace tovan {
 
+class ApplicationShell;
 class CEditorMultiDocTemplate;
 class CommandSender;
 class CXDocumentTemplate;
@@ -33,6 +36,52 @@ public:
     static const ScriptClass &scriptClass();
     // The Application's class and the DocumentTemplate objects it hands out.
     static void registerClasses(ScriptEnvironment &environment);
+
+    // The main window, once there is one.
+    void setShell(ApplicationShell *shell) { m_shell = shell; }
+    ScheduledCalls &scheduledCalls() { return m_scheduled; }
+
+    // The IDE's own values; the setters ignore what is out of range.
+    bool trace() const;
+    void setTrace(bool on);
+    QString workingDirectory() const;
+    void setWorkingDirectory(const QString &path);
+    QString lastDirectory() const;
+    void setLastDirectory(const QString &path);
+    int runCount() const;
+    int tabWidth() const;
+    void setTabWidth(int width);
+
+    // Panels and workspace tabs; without a workspace panel the tab members answer false, -1 or nothing.
+    bool showOutputPanel(bool visible);
+    bool showWorkspacePanel(bool visible);
+    bool selectWorkspaceTab(int index);
+    void activateCurrentTab();
+    void updateWorkspaceTab(int index);
+    int getWorkspaceTabIndex();
+    bool addWorkspaceTab(const QString &name, const QString &type, const QString &path, const QString &image,
+                         int updatePeriod, int viewType);
+
+    // Smart keys and hot keys.
+    bool registerSmartKeyHandler(const QString &documentType, const QString &eventString,
+                                 const QString &handlerPath, const QString &title, bool control);
+    QString getHotkey(const QString &path) const;
+    std::shared_ptr<CXList> getHotkeyList() const;
+
+    // Keys by their virtual-key codes (1 to 254).
+    bool simulateKeyPress(int code, bool shift, bool control);
+    void simulateKeyPressEx(const ScriptValue &value);
+    bool isKeyDown(int code);
+    int getNextKey(int waitMs);
+
+    // Timed calls, the registry stand-in and the clipboard.
+    bool schedule(const ScriptValue &function, double seconds, const ScriptValue &value);
+    void killScheduledEvents();
+    ScriptValue getRegistryValue(const QString &root, const QString &key, const QString &name) const;
+    bool setRegistryValue(const QString &root, const QString &key, const QString &name, const ScriptValue &value);
+    ScriptValue getClipboardText() const;
+    bool setClipboardText(const QString &text);
+    void drawMenuBar();
 
     QString defaultFileType() const;
     void setDefaultFileType(const QString &extension);
@@ -66,6 +115,8 @@ private:
     DocumentTypeRegistry &m_types;
     MapFileService *m_mapFiles;
     CommandSender *m_commands;
+    ApplicationShell *m_shell = nullptr;
+    ScheduledCalls m_scheduled;
 };
 
 } // namespace tovan

@@ -4,6 +4,25 @@
 
 namespace tovan {
 
+void CXCmdUI::enable(bool on)
+{
+    m_enabled = on;
+    if (m_item)
+        m_item->enabled = on;
+}
+
+void CXCmdUI::setCheck(int state)
+{
+    if (m_item)
+        m_item->checked = state != 0;
+}
+
+void CXCmdUI::setText(const QString &text)
+{
+    if (m_item)
+        m_item->text = text;
+}
+
 const ScriptClass &CXCmdUI::scriptClass()
 {
     using namespace param;
@@ -12,17 +31,16 @@ const ScriptClass &CXCmdUI::scriptClass()
     auto member = [&](const char *name, auto fn, auto... params) {
         return method<U>(QLatin1StringView(name), call(name), fn, params...);
     };
-    // Not a menu item: no text or check to change, and getEnable answers false as for every such request.
     static const ScriptClass cmdUIClass({
         readOnly<U>(QStringLiteral("type"), [](U &) { return QStringLiteral("CmdUI"); }),
         readOnly<U>(QStringLiteral("commandId"), &U::commandId),
-        readOnly<U>(QStringLiteral("index"), [](U &) { return -1; }),
+        readOnly<U>(QStringLiteral("index"), &U::index),
         member("enable", &U::enable, OptionalBool{true}),
-        member("setCheck", [](U &, int) {}, OptionalInt{1}),
-        member("setText", [](U &, const QString &) {}, OptionalString{}),
-        member("getText", [](U &) { return QString(); }),
-        member("getCheck", [](U &) { return false; }),
-        member("getEnable", [](U &) { return false; }),
+        member("setCheck", &U::setCheck, OptionalInt{1}),
+        member("setText", &U::setText, OptionalString{}),
+        member("getText", &U::getText),
+        member("getCheck", &U::getCheck),
+        member("getEnable", &U::getEnable),
     });
     return cmdUIClass;
 }

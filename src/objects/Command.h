@@ -41,9 +41,13 @@ public:
     bool runAsync() const { return m_runAsync; }
     void setRunAsync(bool runAsync) { m_runAsync = runAsync; }
     const ScriptValue &cookie() const { return m_cookie; }
+    void setCookie(const ScriptValue &cookie) { m_cookie = cookie; }
     int number() const { return m_number; }
     // Running it is left to the built-in command of its number.
     bool isBuiltIn() const { return m_builtIn; }
+    // Written to Hotkeys.bin at exit.
+    bool isStoredHotkey() const { return m_storedHotkey; }
+    void markStoredHotkey() { m_storedHotkey = true; }
 
     const KeyText &key() const { return m_key; }
     // Whether a key was kept; an unusable text leaves the command without key.
@@ -60,6 +64,7 @@ private:
     KeyText m_key;
     int m_number = 0;
     bool m_builtIn = false;
+    bool m_storedHotkey = false;
     std::weak_ptr<bool> m_tableKeysDirty;
 };
 

@@ -1,6 +1,7 @@
 #include "Host.h"
 
 #include "app/MapFileService.h"
+#include "objects/Application.h"
 #include "objects/CmdUI.h"
 #include "objects/Command.h"
 #include "objects/Editor.h"
@@ -9,6 +10,7 @@
 #include "objects/File.h"
 #include "objects/FindObjects.h"
 #include "objects/HostServices.h"
+#include "objects/HostUiObjects.h"
 #include "objects/IndexFile.h"
 #include "objects/JavaUtilities.h"
 #include "objects/Lines.h"
@@ -261,9 +263,15 @@ void CXHost::wait(int milliseconds)
     };
     UiThreadCall *ui = environment().uiThread();
     if (ui && !ui->isUiThread()) {
-        // A worker has no window to keep alive: it sleeps in short slices so that Stop and exit end the wait.
-        while (!stopped())
+        // A worker has no window to keep alive: it sleeps in short slices so that Stop and exit end the wait, and
+        // runs the calls it scheduled that have come due.
+        const auto application =
+            std::dynamic_pointer_cast<CXApplication>(environment().sharedObject(SharedItem::Application));
+        while (!stopped()) {
+            if (application)
+                application->scheduledCalls().runDueHere();
             QThread::msleep(ulong(qMin<qint64>(waitSliceMs, qMax<qint64>(1, deadline.remainingTime()))));
+        }
         return;
     }
     QEventLoop loop;
@@ -923,6 +931,38 @@ const ScriptClass &CXHost::scriptClass()
         // A fifth argument, when given, is the value the command's DoCommand receives as its command data.
         member("newCommand", &H::newCommand, OptionalString{}, OptionalString{}, OptionalString{}, OptionalBool{false},
                Value{}),
+        // Menus, toolbars and progress windows live on the user-interface thread, where the shell makes them.
+        member("getMenu", [](H &host, const QString &name, const QString &type) {
+            return host.m_context.ui ? host.m_context.ui->getMenu(name, type) : ScriptValue();
+        }, OptionalString{}, OptionalString{}).onUiThread(),
+        member("newMenu", [](H &host, const QString &name, const QString &fileType, const QString &insertAfter,
+                             const ScriptValue &parent) {
+            return host.m_context.ui ? host.m_context.ui->newMenu(name, fileType, insertAfter, parent) : ScriptValue();
+        }, OptionalString{}, OptionalString{QStringLiteral(".main")}, OptionalString{}, Value{}).onUiThread(),
+        member("newDynamicMenu", [](H &host, const QString &name, const QString &insertAfter,
+                                    const ScriptValue &parent, const QString &handler, bool erase,
+                                    bool once) -> ScriptResult<ScriptValue> {
+            if (!host.m_context.ui)
+                return ScriptValue();
+            return host.m_context.ui->newDynamicMenu({name, insertAfter, parent, handler, erase, once});
+        }, OptionalString{}, OptionalString{}, Value{}, OptionalString{}, OptionalBool{false},
+               OptionalBool{false}).onUiThread(),
+        member("getToolBar", [](H &host, const QString &name) {
+            return host.m_context.ui ? host.m_context.ui->getToolBar(name) : ScriptValue();
+        }, OptionalString{}).onUiThread(),
+        member("newToolBar", [](H &host, const QString &name, const QString &type) {
+            return host.m_context.ui ? host.m_context.ui->newToolBar(name, type) : ScriptValue();
+        }, OptionalString{}, OptionalString{}).onUiThread(),
+        member("newToolBarButton", [](H &host, const QString &type) {
+            return host.m_context.ui ? host.m_context.ui->newToolBarButton(type) : ScriptValue();
+        }, OptionalString{}).onUiThread(),
+        member("newProgressBar", [](H &host, const QString &title, const QString &message, int minValue,
+                                    int maxValue, int stepSize) {
+            if (!host.m_context.ui)
+                return ScriptValue();
+            return host.m_context.ui->newProgressBar({title, message, minValue, maxValue, stepSize},
+                                                     host.liveOwner());
+        }, OptionalString{}, OptionalString{}, OptionalInt{0}, OptionalInt{100}, OptionalInt{10}).onUiThread(),
         member("newPackage", &H::newPackage, RequiredString{}, RequiredString{}, OptionalString{}, OptionalString{},
                OptionalString{}),
         member("createObject", [](H &, const ScriptValue &) { return ScriptValue(); }, Value{}),

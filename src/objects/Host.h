@@ -17,6 +17,7 @@ class CXScript;
 class EditorHandle;
 class HostDialogs;
 class HostServices;
+class HostUiObjects;
 class MapFileService;
 class OpenIndexFiles;
 class OutputPanelControl;
@@ -35,6 +36,7 @@ struct HostContext
     HostServices *services = nullptr;
     HostDialogs *dialogs = nullptr;
     OutputPanelControl *outputPanel = nullptr;
+    HostUiObjects *ui = nullptr; // menus, toolbars and progress windows
 };
 
 // The root of the script object model, one per script instance: the script's parameters and data blocks, the

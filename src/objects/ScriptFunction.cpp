@@ -24,6 +24,12 @@ bool ScriptFunction::canCallHere() const
     return function && function->canCallHere();
 }
 
+bool ScriptFunction::isDead() const
+{
+    const auto *function = static_cast<const EngineValueObject *>(m_function.get());
+    return !function || function->engineClosed();
+}
+
 std::optional<ScriptValue> ScriptFunction::call(std::span<const ScriptValue> arguments) const
 {
     if (!canCallHere())

@@ -20,6 +20,8 @@ public:
     bool isFunction() const;
     // Whether calling it on the current thread is possible.
     bool canCallHere() const;
+    // Its engine has closed, so it can never run.
+    bool isDead() const;
     // The function's result; none when it cannot be called here or the call raised an error.
     std::optional<ScriptValue> call(std::span<const ScriptValue> arguments) const;
 

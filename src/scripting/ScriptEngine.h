@@ -92,6 +92,8 @@ public:
     const ScriptEngine *engine() const { return m_engine; }
     // On the engine's thread, while the engine lives.
     bool canCallHere() const { return m_thread == std::this_thread::get_id() && !m_engineLifetime.expired(); }
+    // The engine has closed: the value can never be called again.
+    bool engineClosed() const { return m_engineLifetime.expired(); }
 
     virtual bool isCallable() const = 0;
     // Calls the value as a function where canCallHere() holds; the failure of a script error has its description.

@@ -8,8 +8,11 @@ namespace tovan {
 void CommandRouter::sendCommand(CSourceDoc *document, int commandId)
 {
     const auto handler = m_handlers.constFind(commandId);
-    if (handler == m_handlers.cend())
+    if (handler == m_handlers.cend()) {
+        if (m_otherCommands)
+            m_otherCommands(commandId);
         return;
+    }
     EditorWindow *target = nullptr;
     if (document) {
         for (EditorWindow *window : m_documents.editorWindows())

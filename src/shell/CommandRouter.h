@@ -21,11 +21,14 @@ public:
     explicit CommandRouter(DocumentManager &documents) : m_documents(documents) {}
 
     void add(int commandId, Handler handler) { m_handlers.insert(commandId, std::move(handler)); }
+    // Numbers without a handler of their own: the menus' built-in items and the script commands.
+    void setOtherCommands(std::function<void(int commandId)> run) { m_otherCommands = std::move(run); }
     void sendCommand(CSourceDoc *document, int commandId) override;
 
 private:
     DocumentManager &m_documents;
     QHash<int, Handler> m_handlers;
+    std::function<void(int)> m_otherCommands;
 };
 
 } // namespace tovan

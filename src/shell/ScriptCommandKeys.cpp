@@ -1,16 +1,13 @@
 #include "ScriptCommandKeys.h"
 
 #include "app/DocumentTypeRegistry.h"
-#include "objects/CmdUI.h"
 #include "objects/Command.h"
-#include "scripting/Script.h"
-#include "scripting/ScriptEnvironment.h"
-#include "scripting/ScriptHandlerCache.h"
 #include "shell/EditorWindow.h"
 
 #include <QApplication>
 #include <QDockWidget>
 #include <QKeyEvent>
+#include <QToolBar>
 
 #include <string_view>
 
@@ -50,13 +47,13 @@ QList<int> candidateKeys(const QKeyEvent &event)
     return keys;
 }
 
-// Whether the widget is part of the window: inside it, or inside one of its floating docks.
+// Whether the widget is part of the window: inside it, or inside one of its floating docks or toolbars.
 bool partOfWindow(const QWidget *window, const QWidget *widget)
 {
     for (; widget; widget = widget->parentWidget()) {
         if (widget == window)
             return true;
-        if (widget->isWindow() && !qobject_cast<const QDockWidget *>(widget))
+        if (widget->isWindow() && !qobject_cast<const QDockWidget *>(widget) && !qobject_cast<const QToolBar *>(widget))
             return false;
     }
     return false;
@@ -70,7 +67,7 @@ bool inside(const QWidget *outer, const QWidget *widget)
 } // namespace
 
 ScriptCommandKeys::ScriptCommandKeys(DocumentTypeRegistry &types, ScriptEnvironment &environment, QObject *parent)
-    : QObject(parent), m_types(types), m_environment(environment)
+    : QObject(parent), m_types(types), m_runner(environment)
 {
     qApp->installEventFilter(this);
 }
@@ -175,28 +172,14 @@ std::shared_ptr<CXCommand> ScriptCommandKeys::commandFor(const Binding &binding)
     return entry ? std::dynamic_pointer_cast<CXCommand>(entry->command) : nullptr;
 }
 
-// An asynchronous command is not asked: its script's code would run here, on the user-interface thread.
-bool ScriptCommandKeys::runsAsynchronously(const CXCommand &command) const
-{
-    return command.runAsync() && !m_environment.handlers().resolve(command.path()).isEmpty();
-}
-
 bool ScriptCommandKeys::isEnabled(const CXCommand &command, int number)
 {
-    if (runsAsynchronously(command))
-        return true;
-    const auto state = std::make_shared<CXCmdUI>(number);
-    m_environment.handlers().doUpdate(command.path(), state);
-    return state->enabled().value_or(true);
+    return m_runner.isEnabled(command, number);
 }
 
 void ScriptCommandKeys::run(const CXCommand &command, int number)
 {
-    ScriptHandlerCache &handlers = m_environment.handlers();
-    if (runsAsynchronously(command))
-        CXScript::runAsynchronously(m_environment, handlers.resolve(command.path()));
-    else
-        handlers.doCommand(command.path(), number, command.cookie());
+    m_runner.run(command, number);
 }
 
 } // namespace tovan

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/ScriptCommandRunner.h"
+
 #include <QHash>
 #include <QKeyCombination>
 #include <QObject>
@@ -61,13 +63,12 @@ private:
     std::optional<int> lookUp(Bound &bound, const QKeyEvent &key);
     void reread(Bound &bound);
     std::shared_ptr<CXCommand> commandFor(const Binding &binding) const;
-    bool runsAsynchronously(const CXCommand &command) const;
     // Whether the command's update script (when it has one) lets it run now.
     bool isEnabled(const CXCommand &command, int number);
     void run(const CXCommand &command, int number);
 
     DocumentTypeRegistry &m_types;
-    ScriptEnvironment &m_environment;
+    ScriptCommandRunner m_runner;
     std::list<Bound> m_bound;
     // The command whose key was taken at the override request: the key press that follows runs it without asking
     // its update script again.

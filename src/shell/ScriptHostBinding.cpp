@@ -42,7 +42,7 @@ ScriptHostBinding::ScriptHostBinding(Parts parts)
     environment.setHostFactory([&environment, this, &mapFiles = parts.mapFiles](CXScript &owner) {
         return std::make_shared<CXHost>(
             owner, HostContext{environment, m_globals, &mapFiles, m_indexFiles.get(), m_services.get(), m_dialogs.get(),
-                               m_outputPanel.get()});
+                               m_outputPanel.get(), m_ui});
     });
     environment.setEditorFactory([this, &environment](CSourceDoc &document) -> ScriptObjectPtr {
         std::shared_ptr<EditorHandle> handle = m_services->editorFor(document);

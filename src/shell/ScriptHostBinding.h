@@ -13,6 +13,7 @@ class CommandSender;
 struct ConfiguredFolders;
 class DocumentManager;
 class FileCommands;
+class HostUiObjects;
 class MapFileService;
 class OpenIndexFiles;
 class OutputPanel;
@@ -55,6 +56,9 @@ public:
     // Output objects of scripts reach this panel from now on.
     void setOutputPanel(OutputPanel &panel, OutputPanelSink &sink);
 
+    // Host's menus, toolbars and progress windows come from here on.
+    void setUiObjects(HostUiObjects &ui) { m_ui = &ui; }
+
     // The process globals, where start-up publishes the objects scripts reach by fixed names.
     ValueMap &globals() { return *m_globals; }
 
@@ -66,6 +70,7 @@ private:
     std::unique_ptr<ShellHostDialogs> m_dialogs;
     std::unique_ptr<ShellHostServices> m_services;
     std::unique_ptr<ShellOutputPanel> m_outputPanel;
+    HostUiObjects *m_ui = nullptr;
 };
 
 } // namespace tovan

@@ -35,6 +35,7 @@ void ToolsMenu::addTo(QMenu &menu)
     menu.addAction(m_stop);
     menu.addAction(m_trace);
     connect(&menu, &QMenu::aboutToShow, this, [this, &menu] {
+        m_trace->setChecked(m_environment.isTracing()); // Application.trace is the same switch
         fillScripts(menu);
         updateStop();
     });

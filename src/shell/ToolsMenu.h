@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 
@@ -46,7 +47,7 @@ private:
     ScriptEnvironment &m_environment;
     QAction *m_stop;
     QAction *m_trace;
-    QList<QAction *> m_scriptEntries;
+    QList<QPointer<QAction>> m_scriptEntries; // a script may remove entries of the menu too
     QTimer m_stopState;
 };
 

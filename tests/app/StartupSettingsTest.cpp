@@ -139,7 +139,7 @@ TEST(StartupSettings, SaveWritesExactlyTheKeysKeptAcrossSessions)
         "Preferences/AlwaysAutoScrollOutput", "Preferences/SmartKeys", "Preferences/ReloadWorkspace",
         "Preferences/ReloadWorkspacePath", "Preferences/ShowProjectPanel", "Preferences/ShowOutputPanel",
         "Conversions/OpenConversion", "Conversions/SaveConversion", "Preferences/CurrentUserDirectoryPath",
-        "Preferences/WorkingDirectoryPath", "ApplicationDirectories/HTMLBrowser", "HtmlSyntaxCheck/FunctionCalls",
+        "Preferences/WorkingDirectoryPath", "Conversions/Count", "ApplicationDirectories/HTMLBrowser", "HtmlSyntaxCheck/FunctionCalls",
         "HtmlSyntaxCheck/ExplicitVariableCreation", "HtmlSyntaxCheck/ImplicitVariableCreation",
         "HtmlSyntaxCheck/VariableRedefinition", "HtmlSyntaxCheck/PropertyCreation", "HtmlSyntaxCheck/ObjectModel",
         "HtmlSyntaxCheck/ClassicScriptsOnly"};

@@ -238,3 +238,92 @@ TEST_F(ApplicationTest, DocumentTemplatesAnswerForTheTypeTheyStandFor)
 }
 
 } // namespace
+
+TEST_F(ApplicationTest, AKeyTextThatNamesNoKeyIsRefused)
+{
+    EXPECT_EQ(evaluate("Application.registerAccelerator('Ctrl+Nothing', 'Commands/Format', '.java')"), "false");
+    EXPECT_EQ(evaluate("Application.registerAccelerator('', 'Commands/Format', '.java')"), "false");
+    const auto java = filed(javaCommands(), command);
+    ASSERT_TRUE(java);
+    EXPECT_TRUE(java->key().isEmpty());
+}
+
+TEST_F(ApplicationTest, WithoutTheMainWindowItsMembersAnswerFalseMinusOneOrNothing)
+{
+    const struct {
+        const char *expression;
+        const char *expected;
+    } cases[] = {
+        {"showOutputPanel(false)", "false"},
+        {"showWorkspacePanel(true)", "false"},
+        {"selectWorkspaceTab(0)", "false"},
+        {"getWorkspaceTabIndex()", "-1"},
+        {"addWorkspaceTab('Src', '*.java', '/tmp')", "false"},
+        {"getRegistryValue('HKEY_CLASSES_ROOT', 'x', '')", "undefined"},
+        {"setRegistryValue('HKEY_CLASSES_ROOT', 'x', '', 'v')", "false"},
+        {"getClipboardText()", "undefined"},
+        {"getHotkey('Commands/Format')", ""},
+        {"getHotkeyList().count", "0"},
+        {"simulateKeyPress(0, false, false)", "false"}, // codes are 1 to 254
+        {"simulateKeyPress(255, true, false)", "false"},
+        {"simulateKeyPress(65, false, false)", "true"},
+        {"isKeyDown(65)", "false"},
+        {"getNextKey(10)", "0"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(evaluate(QStringLiteral("Application.") + c.expression), c.expected) << c.expression;
+}
+
+TEST_F(ApplicationTest, SmartKeyHandlersAreFiledWithTheirStoredActiveState)
+{
+    writeScript("Keys/Brace.script", "function OnKey() {}\n");
+    mapFiles.smartKeysActiveStateMap()->setValue(QStringLiteral("java{"), ScriptValue(false));
+    EXPECT_EQ(evaluate("Application.registerSmartKeyHandler('.java', '{', 'Keys/Brace', 'Brace')"), "true");
+    EXPECT_EQ(evaluate("Application.registerSmartKeyHandler('*', '(', 'Keys/Brace', 'Paren', false)"), "true");
+    output.clear();
+    EXPECT_EQ(evaluate("Application.registerSmartKeyHandler('.java', '[', 'Keys/None', 'None')"), "false");
+    EXPECT_EQ(output.joined(), "Error: script path \"Keys/None\" is not valid in call to registerOnKeyHandler\r\n");
+
+    const SmartKeyTable &java = types.typeForExtension(".java")->smartKeys();
+    ASSERT_EQ(java.entries().size(), 2);
+    EXPECT_EQ(java.find("{")->title, "Brace");
+    EXPECT_FALSE(java.find("{")->active); // the stored choice, not the default
+    EXPECT_EQ(java.find("{")->handlerPath, tools.file("Keys/Brace.script"));
+    EXPECT_FALSE(java.find("(")->active);
+    for (const auto &type : types.types())
+        if (!type->isChooserItem() && !type->isOutputType())
+            EXPECT_TRUE(type->smartKeys().find("(")) << type->scriptType().toStdString();
+}
+
+TEST_F(ApplicationTest, AScheduledCallRunsOnceWithItsValueUnlessKilledFirst)
+{
+    auto timed = prepared(writeScript("timed.script", "function main(seconds, value) {\n"
+                                                      "    return Application.schedule(function (v) {"
+                                                      " setGlobal('calls', getGlobal('calls', '') + v + ';'); },"
+                                                      " seconds, value);\n"
+                                                      "}\n"
+                                                      "function kill() { Application.killScheduledEvents(); }\n"));
+    const auto schedule = [&](ScriptValue seconds, int value) {
+        const ScriptValue arguments[] = {seconds, ScriptValue(value)};
+        return timed->call(QStringLiteral("main"), arguments).result.toBool().value_or(false);
+    };
+    const auto calls = [&] { return globals->get("calls").value_or(ScriptValue()).stringPayload(); };
+    const auto &scheduled =
+        std::dynamic_pointer_cast<CXApplication>(environment.sharedObject(SharedItem::Application))->scheduledCalls();
+
+    EXPECT_FALSE(schedule(ScriptValue(-1), 1));
+    EXPECT_TRUE(schedule(ScriptValue(1e12), 2)); // far beyond one timer's reach: still waiting, never wrapped
+    EXPECT_TRUE(schedule(ScriptValue(0.05), 7));
+    EXPECT_TRUE(waitFor([&] { return !calls().isEmpty(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(calls(), "7;");
+    EXPECT_EQ(scheduled.pendingCount(), 1);
+
+    // A call scheduled right before the kill stops too.
+    EXPECT_TRUE(schedule(ScriptValue(0), 8));
+    timed->call(QStringLiteral("kill"), {});
+    EXPECT_EQ(scheduled.pendingCount(), 0);
+    QThread::msleep(50);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(calls(), "7;");
+}
