@@ -12,6 +12,7 @@
 namespace tovan {
 
 class CXFindFile;
+class CXPackage;
 class CXList;
 class CXScript;
 class EditorHandle;
@@ -20,6 +21,7 @@ class HostServices;
 class MapFileService;
 class OpenIndexFiles;
 class OutputPanelControl;
+class ProjectSession;
 class ScriptClass;
 class ScriptEnvironment;
 class ValueMap;
@@ -35,6 +37,7 @@ struct HostContext
     HostServices *services = nullptr;
     HostDialogs *dialogs = nullptr;
     OutputPanelControl *outputPanel = nullptr;
+    ProjectSession *projects = nullptr; // the open project; none where projects are not kept
 };
 
 // The root of the script object model, one per script instance: the script's parameters and data blocks, the
@@ -97,6 +100,14 @@ public:
                                          const QString &destinationPath, const QString &packageName,
                                          const QString &fileTypes);
     static bool execute(const QString &command, const QString &parameters);
+
+    // Projects.
+    ScriptValue getCurrentProject() const;
+    ScriptValue openProject(const QString &name);
+    ScriptValue newProject(const QString &name);
+    bool saveProject();
+    ScriptValue chooseNewPackage(const QString &title, const ScriptValue &fileInfo, const QString &reason);
+    bool editPackage(const std::shared_ptr<CXPackage> &package);
     bool shellExecute(const QString &command, const QString &parameter, const QString &application);
 
     // Message boxes and dialogs.

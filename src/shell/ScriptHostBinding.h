@@ -9,7 +9,10 @@ class QWidget;
 
 namespace tovan {
 
+class BrowserPackages;
 class CommandSender;
+class ProjectScriptClasses;
+class ProjectSession;
 class DocumentManager;
 class FileCommands;
 class MapFileService;
@@ -37,6 +40,8 @@ public:
         std::function<QWidget *()> dialogParent;
         std::function<void()> updatePreferences;
         CommandSender *commands = nullptr;     // Application.sendCommand
+        ProjectSession *projects = nullptr;    // Host's project members, Project objects
+        BrowserPackages *browser = nullptr;    // the shared Browser object
     };
 
     explicit ScriptHostBinding(Parts parts);
@@ -60,6 +65,7 @@ private:
     std::unique_ptr<ShellHostDialogs> m_dialogs;
     std::unique_ptr<ShellHostServices> m_services;
     std::unique_ptr<ShellOutputPanel> m_outputPanel;
+    std::unique_ptr<ProjectScriptClasses> m_projectClasses;
 };
 
 } // namespace tovan
