@@ -2,6 +2,7 @@
 // sources opened as a project (one package per module) until the Files and Package views hold every file, beside
 // `find` listing the same tree.
 #include "app/MapFile.h"
+#include "platform/OutputSink.h"
 #include "support/BenchSupport.h"
 #include "support/JdkSources.h"
 #include "workspace/BrowserPackages.h"
@@ -94,7 +95,7 @@ ProjectContent largeProject(const QString &base)
 
 void BM_ProjectFileSaveLoad(benchmark::State &state)
 {
-    application();
+    bench::application();
     QTemporaryDir dir;
     const QString path = dir.path() + QStringLiteral("/large.pxv");
     const ProjectContent content = largeProject(dir.path());
@@ -150,7 +151,7 @@ int fileItems(const QTreeWidget &tree)
 
 void BM_OpenProject_JDK(benchmark::State &state)
 {
-    application<QApplication>();
+    bench::application<QApplication>();
     const QString &sources = bench::jdkSources();
     if (sources.isEmpty()) {
         state.SkipWithError("the JDK 17 sources (openjdk-17-source) are not installed");

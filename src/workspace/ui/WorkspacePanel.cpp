@@ -49,6 +49,9 @@ WorkspacePanel::WorkspacePanel(const WorkspacePanelSetup &setup, WorkspaceAction
       m_browser(browser), m_tabs(new QTabWidget(this))
 {
     setObjectName(QStringLiteral("WorkspacePanel"));
+    // Asked for once: the style's look-up is slow next to the insertion of one tree item.
+    m_folderIcon = style()->standardIcon(QStyle::SP_DirIcon);
+    m_fileIcon = style()->standardIcon(QStyle::SP_FileIcon);
     m_tabs->setTabPosition(QTabWidget::South);
     setWidget(m_tabs);
 
@@ -189,23 +192,23 @@ void WorkspacePanel::refreshProjectViews()
     fillProjectTree(*m_classView, packageView(packages, {}), QStringLiteral("Class view - no packages loaded"));
     fillProjectTree(*m_packageView, packageView(packages, m_browser.packages()),
                     QStringLiteral("Package view - no packages loaded"));
-    fillProjectTree(*m_filesView, filesView(packages), QStringLiteral("File view - no packages loaded"));
-    watchProjectFolders();
+    const std::vector<ProjectViewItem> files = filesView(packages);
+    fillProjectTree(*m_filesView, files, QStringLiteral("File view - no packages loaded"));
+    watchProjectFolders(files);
 }
 
-void WorkspacePanel::watchProjectFolders()
+void WorkspacePanel::watchProjectFolders(const std::vector<ProjectViewItem> &files)
 {
     // Every folder with members, and the source folders (where new members appear).
     QSet<QString> folders;
-    std::function<void(const QTreeWidgetItem *)> collect = [&](const QTreeWidgetItem *item) {
-        const QString path = item->data(0, PathRole).toString();
-        if (!path.isEmpty())
-            folders.insert(QFileInfo(path).isDir() ? path : QFileInfo(path).path());
-        for (int index = 0; index < item->childCount(); ++index)
-            collect(item->child(index));
+    std::function<void(const ProjectViewItem &)> collect = [&](const ProjectViewItem &item) {
+        if (item.kind == ProjectViewItem::Kind::File)
+            folders.insert(QFileInfo(item.path).path());
+        for (const ProjectViewItem &child : item.children)
+            collect(child);
     };
-    for (int index = 0; index < m_filesView->topLevelItemCount(); ++index)
-        collect(m_filesView->topLevelItem(index));
+    for (const ProjectViewItem &item : files)
+        collect(item);
     if (CWorkspaceDoc *project = m_session.current())
         for (const std::shared_ptr<CXPackage> &package : project->packages())
             folders.insert(package->sourcePath());
@@ -232,8 +235,7 @@ void WorkspacePanel::fillProjectTree(QTreeWidget &tree, const std::vector<Projec
         auto *node = parent ? new QTreeWidgetItem(parent, {item.label}) : new QTreeWidgetItem(&tree, {item.label});
         node->setData(0, PathRole, item.path);
         node->setData(0, LineRole, 0);
-        node->setIcon(0, style()->standardIcon(item.kind == ProjectViewItem::Kind::File ? QStyle::SP_FileIcon
-                                                                                         : QStyle::SP_DirIcon));
+        node->setIcon(0, item.kind == ProjectViewItem::Kind::File ? m_fileIcon : m_folderIcon);
         for (const ProjectViewItem &child : item.children)
             add(node, child);
         if (item.kind == ProjectViewItem::Kind::Package)

@@ -6,6 +6,7 @@
 #include "platform/FolderWatcher.h"
 
 #include <QDockWidget>
+#include <QIcon>
 
 #include <functional>
 
@@ -72,7 +73,7 @@ private:
     void fillProjectTree(QTreeWidget &tree, const std::vector<ProjectViewItem> &items, const QString &emptyLabel);
     void openProjectItem(QTreeWidgetItem *item, int errorNumber);
 
-    void watchProjectFolders();
+    void watchProjectFolders(const std::vector<ProjectViewItem> &files);
 
     WorkspaceActions &m_actions;
     FolderWatcher m_watcher;
@@ -84,6 +85,8 @@ private:
     QTreeWidget *m_classView = nullptr;
     QTreeWidget *m_packageView = nullptr;
     QTreeWidget *m_filesView = nullptr;
+    QIcon m_folderIcon;
+    QIcon m_fileIcon;
 };
 
 } // namespace tovan
