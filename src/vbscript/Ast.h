@@ -3,6 +3,7 @@
 #include "vbscript/Variant.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -70,6 +71,7 @@ struct NameExpr final : Expr
     QString folded;
     Binding binding = Binding::Unresolved;
     int slot = -1;                      // Local, and the implicit local of a Dynamic name inside a procedure
+    bool constant = false;              // a Local declared by Const
     const ClassMember *member = nullptr; // Field and Member
     // Dynamic lookups, valid while the interpreter's generation is unchanged.
     mutable quint64 generation = ~quint64(0);
@@ -120,7 +122,17 @@ struct BinaryExpr final : Expr
 {
     Op op;
     ExprPtr left, right;
+    bool leftLiteral = false, rightLiteral = false; // how mixed string and number comparisons read
+    // A side written as a plain literal, read without a call.
+    const Variant *leftConstant = nullptr, *rightConstant = nullptr;
     Variant eval(Frame &frame) const override;
+
+private:
+    // The left side is not a literal or variable of the frame, or the right one may change it.
+    Variant evalLeftFirst(Frame &frame, const Variant *right) const;
+    Variant combine(Frame &frame, const Variant &a, const Variant &b) const;
+    // Every operand kind: objects read through their default values.
+    Variant applyAny(Frame &frame, const Variant &a, const Variant &b) const;
 };
 
 struct UnaryExpr final : Expr
@@ -162,6 +174,7 @@ struct AssignStmt final : Stmt
 {
     ExprPtr target, value;
     bool isSet = false;
+    const NameExpr *targetName = nullptr; // the target when it is a plain name: a local one is stored directly
     Flow exec(Frame &frame) const override;
 };
 
@@ -282,6 +295,7 @@ struct ProcedureDef
     int resultSlot = -1;           // Function and Property Get
     int slotCount = 0;
     QHash<QString, int> locals;    // folded name to slot, for Eval and Execute in the procedure's scope
+    QSet<int> constantSlots;        // the locals declared by Const: read-only
     Block body;
     const ClassDef *owner = nullptr;
     const CodeUnit *unit = nullptr;

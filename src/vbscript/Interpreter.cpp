@@ -17,11 +17,6 @@ namespace {
 constexpr int maxCallDepth = 10000;
 const qint32 missingArgument = qint32(0x80020004);
 
-bool isMissing(const Variant &value)
-{
-    return value.type() == VarType::Error && value.intPayload() == missingArgument;
-}
-
 // The value of GetRef: calling it (its default member) calls the procedure.
 class FunctionReference final : public NativeObject
 {
@@ -134,7 +129,13 @@ Flow Block::exec(Frame &frame) const
 
 Flow AssignStmt::exec(Frame &frame) const
 {
-    target->assign(frame, value->eval(frame), isSet);
+    Variant result = value->eval(frame);
+    if (targetName && targetName->binding == NameExpr::Binding::Local && !targetName->constant && !isSet &&
+        !result.isObject() && !result.isArray()) {
+        *frame.cells[std::size_t(targetName->slot)] = std::move(result);
+        return Flow::Normal;
+    }
+    target->assign(frame, std::move(result), isSet);
     return Flow::Normal;
 }
 
@@ -445,30 +446,38 @@ Variant *CallExpr::reference(Frame &) const
 
 Variant BinaryExpr::eval(Frame &frame) const
 {
-    // Literals and the frame's variables are read in place; everything else is evaluated into a temporary. The
-    // left side is read in place only when the right one cannot change it.
-    Variant leftValue, rightValue;
-    const Variant *b = right->peek(frame);
-    const Variant *a = b ? left->peek(frame) : nullptr;
-    if (!a) {
-        leftValue = left->eval(frame);
-        a = &leftValue;
+    // Literals and the frame's variables are read in place. The left side is read in place only when the right
+    // one cannot change it.
+    const Variant *b = rightConstant ? rightConstant : right->peek(frame);
+    const Variant *a = b ? (leftConstant ? leftConstant : left->peek(frame)) : nullptr;
+    return a ? combine(frame, *a, *b) : evalLeftFirst(frame, b);
+}
+
+Variant BinaryExpr::evalLeftFirst(Frame &frame, const Variant *right) const
+{
+    const Variant leftValue = left->eval(frame);
+    if (right)
+        return combine(frame, leftValue, *right);
+    const Variant rightValue = this->right->eval(frame);
+    return combine(frame, leftValue, rightValue);
+}
+
+inline Variant BinaryExpr::combine(Frame &frame, const Variant &a, const Variant &b) const
+{
+    Variant result;
+    if (!applyWholeNumbers(op, a, b, result))
+        result = applyAny(frame, a, b);
+    return result;
+}
+
+Variant BinaryExpr::applyAny(Frame &frame, const Variant &a, const Variant &b) const
+{
+    if (op != Op::Is && (a.isObject() || b.isObject())) {
+        const Variant leftValue = a.isObject() ? frame.vm.defaultValue(frame, a) : a;
+        const Variant rightValue = b.isObject() ? frame.vm.defaultValue(frame, b) : b;
+        return applyBinary(op, leftValue, rightValue, leftLiteral, rightLiteral);
     }
-    if (!b) {
-        rightValue = right->eval(frame);
-        b = &rightValue;
-    }
-    if (op != Op::Is) {
-        if (a->isObject()) {
-            leftValue = frame.vm.defaultValue(frame, *a);
-            a = &leftValue;
-        }
-        if (b->isObject()) {
-            rightValue = frame.vm.defaultValue(frame, *b);
-            b = &rightValue;
-        }
-    }
-    return applyBinary(op, *a, *b, left->isLiteral(), right->isLiteral());
+    return applyBinary(op, a, b, leftLiteral, rightLiteral);
 }
 
 Variant UnaryExpr::eval(Frame &frame) const
@@ -856,6 +865,8 @@ void Interpreter::assignName(Frame &frame, const NameExpr &name, Variant value, 
         return;
     }
     if (name.binding == NameExpr::Binding::Local || name.binding == NameExpr::Binding::Field) {
+        if (name.constant)
+            raise(err::IllegalAssignment);
         *name.reference(frame) = storable(frame, std::move(value), isSet);
         return;
     }
@@ -1186,6 +1197,8 @@ void Interpreter::defineConstant(Frame &frame, const Expr &target, Variant value
 
 bool Interpreter::truth(Frame &frame, const Variant &value)
 {
+    if (value.type() == VarType::Boolean)
+        return value.intPayload() != 0;
     return isTrue(value.isObject() ? defaultValue(frame, value) : value);
 }
 

@@ -198,33 +198,9 @@ std::optional<int> compareValues(const Variant &left, const Variant &right, bool
 
 Variant applyBinary(Op op, const Variant &left, const Variant &right, bool leftLiteral, bool rightLiteral)
 {
-    // The common case first: whole numbers.
-    if (left.type() == VarType::Long || left.type() == VarType::Integer) {
-        if (right.type() == VarType::Long || right.type() == VarType::Integer) {
-            const qint64 a = left.intPayload(), b = right.intPayload();
-            const int rank = (left.type() == VarType::Long || right.type() == VarType::Long) ? 3 : 2;
-            switch (op) {
-            case Op::Add: return integerResult(a + b, rank);
-            case Op::Sub: return integerResult(a - b, rank);
-            case Op::Mul: return integerResult(a * b, rank);
-            case Op::Mod:
-                if (b == 0)
-                    raise(err::DivisionByZero);
-                return integerResult(a % b, rank);
-            case Op::IntDiv:
-                if (b == 0)
-                    raise(err::DivisionByZero);
-                return integerResult(a / b, rank);
-            case Op::Eq: return Variant::boolean(a == b);
-            case Op::Ne: return Variant::boolean(a != b);
-            case Op::Lt: return Variant::boolean(a < b);
-            case Op::Gt: return Variant::boolean(a > b);
-            case Op::Le: return Variant::boolean(a <= b);
-            case Op::Ge: return Variant::boolean(a >= b);
-            default: break;
-            }
-        }
-    }
+    Variant whole;
+    if (applyWholeNumbers(op, left, right, whole))
+        return whole;
     switch (op) {
     case Op::Concat:
         return concat(left, right);

@@ -166,12 +166,14 @@ private:
 
     int newSlot() { return m_proc->slotCount++; }
 
-    void declareLocal(const QString &name)
+    int declareLocal(const QString &name)
     {
         const QString folded = name.toLower();
         if (m_proc->locals.contains(folded))
             fail(err::NameRedefined);
-        m_proc->locals.insert(folded, newSlot());
+        const int slot = newSlot();
+        m_proc->locals.insert(folded, slot);
+        return slot;
     }
 
     void makeDynamic(NameExpr *name, ProcedureDef *procedure)
@@ -204,9 +206,11 @@ private:
             if (auto slot = procedure->locals.constFind(name->folded); slot != procedure->locals.cend()) {
                 name->binding = NameExpr::Binding::Local;
                 name->slot = *slot;
+                name->constant = procedure->constantSlots.contains(*slot);
             } else if (!realProcedure && m_outer.procedure && m_outer.procedure->locals.contains(name->folded)) {
                 name->binding = NameExpr::Binding::Local;
                 name->slot = m_outer.procedure->locals.value(name->folded);
+                name->constant = m_outer.procedure->constantSlots.contains(name->slot);
             } else if (m_class) {
                 m_classNames.push_back({name, procedure});
             } else if (!realProcedure && m_outer.owner && bindToClass(name, *m_outer.owner)) {
@@ -329,7 +333,7 @@ private:
             auto constant = node<ConstStmt>(at);
             constant->value = parseExpression();
             if (inProcedure())
-                declareLocal(name);
+                m_proc->constantSlots.insert(declareLocal(name));
             else
                 m_unit->globalNames.push_back(name);
             constant->target = nameNode(at, name);
@@ -690,6 +694,7 @@ private:
         if (acceptOp(u"=")) {
             auto assign = node<AssignStmt>(at);
             assign->target = std::move(target);
+            assign->targetName = dynamic_cast<const NameExpr *>(assign->target.get());
             assign->isSet = isSet;
             assign->value = parseExpression();
             endStatement();
@@ -1004,12 +1009,26 @@ private:
     }
 
     // ---- expressions ----
+    static ExprPtr withoutParentheses(ExprPtr expression)
+    {
+        while (auto *paren = dynamic_cast<ParenExpr *>(expression.get()))
+            expression = std::move(paren->inner);
+        return expression;
+    }
+
     ExprPtr binary(const Token &at, Op op, ExprPtr left, ExprPtr right)
     {
         auto result = node<BinaryExpr>(at);
         result->op = op;
-        result->left = std::move(left);
-        result->right = std::move(right);
+        result->leftLiteral = left->isLiteral();
+        result->rightLiteral = right->isLiteral();
+        // An operand's parentheses only group: the value is the same without the extra node.
+        result->left = withoutParentheses(std::move(left));
+        result->right = withoutParentheses(std::move(right));
+        if (const auto *literal = dynamic_cast<const LiteralExpr *>(result->left.get()))
+            result->leftConstant = &literal->value;
+        if (const auto *literal = dynamic_cast<const LiteralExpr *>(result->right.get()))
+            result->rightConstant = &literal->value;
         return result;
     }
 

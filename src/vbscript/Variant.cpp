@@ -79,9 +79,61 @@ QString errorText(int number)
 
 Variant Variant::array(std::shared_ptr<VbArray> array)
 {
-    Variant v(VarType::Array);
-    v.m_object = std::move(array);
-    return v;
+    return Variant(VarType::Array, std::move(array));
+}
+
+void Variant::copyReference(const Variant &other)
+{
+    if (m_type == VarType::String)
+        new (&m_text) QString(other.m_text);
+    else
+        new (&m_object) ScriptObjectPtr(other.m_object);
+}
+
+void Variant::moveReference(Variant &other) noexcept
+{
+    if (m_type == VarType::String)
+        new (&m_text) QString(std::move(other.m_text));
+    else
+        new (&m_object) ScriptObjectPtr(std::move(other.m_object));
+}
+
+void Variant::releaseReference() noexcept
+{
+    if (m_type == VarType::String)
+        m_text.~QString();
+    else
+        m_object.~ScriptObjectPtr();
+    m_type = VarType::Empty;
+    m_counted = false;
+    m_int = 0;
+}
+
+void Variant::assignReference(Variant &&other) noexcept
+{
+    // The old value is released only once the new one is in place: releasing an object can run script code
+    // (Class_Terminate) that reads this variable.
+    Variant old(std::move(*this));
+    if (holdsReference())
+        releaseReference();
+    m_type = other.m_type;
+    m_counted = other.m_counted;
+    if (holdsReference())
+        moveReference(other);
+    else
+        m_int = other.m_int;
+}
+
+const QString &Variant::emptyText()
+{
+    static const QString empty;
+    return empty;
+}
+
+const ScriptObjectPtr &Variant::noObject()
+{
+    static const ScriptObjectPtr none;
+    return none;
 }
 
 VbArray *Variant::arrayPayload() const

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace tovan::vbs {
@@ -31,10 +32,56 @@ class VbArray;
 
 // A script value. Numbers live in the payload (integers and currency scaled by 10,000 as integers, the rest as
 // doubles); strings, objects and arrays in their own members. An object variant without an object is Nothing.
+// GCC cannot follow which union member the type selects and warns of reads that the type test rules out.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 class Variant
 {
 public:
-    Variant() = default;
+    Variant() noexcept : m_int(0) {}
+    Variant(const Variant &other) : m_type(other.m_type), m_counted(other.m_counted)
+    {
+        if (holdsReference())
+            copyReference(other);
+        else
+            m_int = other.m_int;
+    }
+    [[gnu::always_inline]] Variant(Variant &&other) noexcept : m_type(other.m_type), m_counted(other.m_counted)
+    {
+        if (holdsReference())
+            moveReference(other);
+        else
+            m_int = other.m_int;
+    }
+    // Inlined everywhere: a temporary number must cost no call to drop.
+    [[gnu::always_inline]] ~Variant()
+    {
+        if (holdsReference())
+            releaseReference();
+    }
+    Variant &operator=(const Variant &other)
+    {
+        if (!(m_counted | other.m_counted)) {
+            m_type = other.m_type;
+            m_int = other.m_int;
+        } else if (this != &other) {
+            assignReference(Variant(other));
+        }
+        return *this;
+    }
+    [[gnu::always_inline]] Variant &operator=(Variant &&other) noexcept
+    {
+        if (!(m_counted | other.m_counted)) {
+            m_type = other.m_type;
+            m_int = other.m_int;
+        } else if (this != &other) {
+            assignReference(std::move(other));
+        }
+        return *this;
+    }
+
     static Variant null() { return Variant(VarType::Null); }
     static Variant integer(qint64 value, VarType type = VarType::Long) { Variant v(type); v.m_int = value; return v; }
     static Variant boolean(bool value) { Variant v(VarType::Boolean); v.m_int = value ? -1 : 0; return v; }
@@ -42,9 +89,9 @@ public:
     static Variant currency(qint64 scaled) { return integer(scaled, VarType::Currency); }
     static Variant date(double automationDate) { return number(automationDate, VarType::Date); }
     static Variant error(qint32 code) { return integer(code, VarType::Error); }
-    static Variant string(QString text) { Variant v(VarType::String); v.m_text = std::move(text); return v; }
-    static Variant object(ScriptObjectPtr object) { Variant v(VarType::Object); v.m_object = std::move(object); return v; }
-    static Variant nothing() { return Variant(VarType::Object); }
+    static Variant string(QString text) { Variant v; v.m_type = VarType::String; v.m_counted = true; new (&v.m_text) QString(std::move(text)); return v; }
+    static Variant object(ScriptObjectPtr object) { return Variant(VarType::Object, std::move(object)); }
+    static Variant nothing() { return Variant(VarType::Object, nullptr); }
     static Variant array(std::shared_ptr<VbArray> array);
 
     VarType type() const { return m_type; }
@@ -56,10 +103,15 @@ public:
     bool isNumeric() const;  // a number, Boolean, Date or Empty
     bool isIntegral() const { return m_type == VarType::Integer || m_type == VarType::Long || m_type == VarType::Byte || m_type == VarType::Boolean; }
 
-    qint64 intPayload() const { return m_int; }
-    double doublePayload() const { return m_double; }
-    const QString &text() const { return m_text; }
-    const ScriptObjectPtr &objectPayload() const { return m_object; }
+    qint64 intPayload() const { return holdsReference() ? 0 : m_int; }
+    double doublePayload() const { return holdsReference() ? 0.0 : m_double; }
+    // Empty unless the value is a string.
+    const QString &text() const { return m_type == VarType::String ? m_text : emptyText(); }
+    // The object of an object or array value; null otherwise.
+    const ScriptObjectPtr &objectPayload() const
+    {
+        return m_type == VarType::Object || m_type == VarType::Array ? m_object : noObject();
+    }
     VbArray *arrayPayload() const;
     std::shared_ptr<VbArray> sharedArray() const;
 
@@ -82,16 +134,36 @@ public:
     static Variant fromScriptValue(const ScriptValue &value);
 
 private:
-    explicit Variant(VarType type) : m_type(type) {}
+    // Subtypes whose payload is plain bits only; the counted ones have their own constructors.
+    explicit Variant(VarType type) : m_type(type), m_int(0)
+    {
+        Q_ASSERT(type != VarType::String && type != VarType::Object && type != VarType::Array);
+    }
+    Variant(VarType type, ScriptObjectPtr object) : m_type(type), m_counted(true) { new (&m_object) ScriptObjectPtr(std::move(object)); }
+
+    // Strings, objects and arrays hold a counted reference; every other subtype is its payload's bits alone, so
+    // copying and dropping numbers costs nothing beyond the type test.
+    bool holdsReference() const { return m_counted; }
+    // Numbers are copied inline; these handle the counted references, out of the hot path.
+    void copyReference(const Variant &other);
+    void moveReference(Variant &other) noexcept;
+    void releaseReference() noexcept;
+    void assignReference(Variant &&other) noexcept;
+    static const QString &emptyText();
+    static const ScriptObjectPtr &noObject();
 
     VarType m_type = VarType::Empty;
+    bool m_counted = false; // a string, object or array: the union holds a counted reference
     union {
-        qint64 m_int = 0;
+        qint64 m_int;
         double m_double;
+        QString m_text;
+        ScriptObjectPtr m_object; // objects, and arrays (a VbArray)
     };
-    QString m_text;
-    ScriptObjectPtr m_object; // objects, and arrays (a VbArray)
 };
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 // The language's own arrays: up to 60 dimensions, every lower bound 0, elements stored with the first index
 // varying fastest so that ReDim Preserve of the last dimension keeps every element in place.

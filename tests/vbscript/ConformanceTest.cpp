@@ -165,6 +165,9 @@ TEST(VbsConformance, Procedures)
         {"Sub S(a, b)\nPrint IsEmpty(a), b\nEnd Sub\nS , 2", "False 2"},
         {"Function Pair()\nPair = Array(1, 2)\nEnd Function\nPrint Pair()(1), UBound(Pair)", "2 1"},
         {"Sub A()\nB\nEnd Sub\nSub B()\nPrint \"b\"\nEnd Sub\nA", "b"},
+        {"Sub S()\nConst k = 3\nPrint k * 2\nEnd Sub\nS", "6"},
+        {"Sub S()\nConst k = 3\nk = 4\nEnd Sub\nS", "#501"},
+        {"Const g = 1\ng = 2", "#501"},
     });
 }
 
