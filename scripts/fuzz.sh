@@ -8,7 +8,7 @@ seconds=${2:-60}
 root=$(cd "$(dirname "$0")/.." && pwd)
 status=0
 for binary in "$build"/fuzz/fuzz_*; do
-  [[ -x "$binary" ]] || continue
+  [[ -f "$binary" && -x "$binary" ]] || continue
   name=$(basename "$binary")
   name=${name#fuzz_}
   corpus="$root/fuzz/corpus/$name"

@@ -95,7 +95,7 @@ QString Directories::masterIniPath() const
 
 QString Directories::helpFilePath() const
 {
-    return m_root + QStringLiteral("/Ide/Editors.hlp");
+    return m_root + QStringLiteral("/Ide/Help/index.html");
 }
 
 bool Directories::configure(const Profile &userProfile, Prompt &prompt, OutputSink &output)

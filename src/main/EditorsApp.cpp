@@ -1,5 +1,6 @@
 #include "EditorsApp.h"
 
+#include "app/ChannelCommand.h"
 #include "app/DocumentTypeRegistry.h"
 #include "app/EchoedOutput.h"
 #include "app/MapFileService.h"
@@ -7,6 +8,7 @@
 #include "app/ProcessLocale.h"
 #include "editor/AuxInfoStore.h"
 #include "editor/BackupStore.h"
+#include "editor/RowColumnPlace.h"
 #include "editor/SyntaxColorsFile.h"
 #include "editor/SyntaxKeywords.h"
 #include "editor/SyntaxStyleTable.h"
@@ -14,6 +16,8 @@
 #include "editor/ui/SyntaxSetup.h"
 #include "editor/ui/SourceEdit.h"
 #include "objects/Collections.h"
+#include "objects/List.h"
+#include "platform/ChannelServer.h"
 #include "platform/ScriptedPrompt.h"
 #include "platform/TerminationSignals.h"
 #include "platform/UiThreadCall.h"
@@ -47,6 +51,10 @@
 #include "shell/ToolsMenu.h"
 #include "shell/MessageBoxPrompt.h"
 #include "shell/OutputContextHelp.h"
+#include "shell/EditorContextHelp.h"
+#include "shell/TipOfTheDay.h"
+#include "help/JavadocIndexer.h"
+#include "help/ui/HelpView.h"
 #include "shell/OutputEditorCommands.h"
 #include "shell/OutputEditorViews.h"
 #include "shell/ScriptCommandKeys.h"
@@ -56,12 +64,15 @@
 #include "tools/ui/OutputPanel.h"
 
 #include <QAbstractEventDispatcher>
+#include <QDesktopServices>
 #include <QDir>
+#include <QDockWidget>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QUrl>
 
 #include <cstdio>
 
@@ -111,16 +122,9 @@ const QString objectsStillHeld = QStringLiteral("Warning: ") + productName
     + QStringLiteral(" still has component objects that have not been deleted. \nYou should eixt if you know that no "
                      "other application is using this application. \nDo you want to exit now?");
 
-// A script named on the command line: the tool of that name first, else the file the shell's folder names.
-QString commandLineScript(const ScriptHandlerCache &handlers, const QString &name)
-{
-    const QString tool = handlers.resolve(name);
-    return tool.isEmpty() ? QFileInfo(name).absoluteFilePath() : tool;
-}
-
 } // namespace
 
-CEditorsApp::CEditorsApp(int &argc, char **argv)
+CEditorsApp::CEditorsApp(int &argc, char **argv, std::unique_ptr<SingleInstance> instance)
     : QApplication(argc, argv)
     , m_userFolders(UserFolders::fromEnvironment())
     , m_directories(installationDirectories(m_userFolders.data))
@@ -144,6 +148,10 @@ CEditorsApp::CEditorsApp(int &argc, char **argv)
 
     m_moreIdleTimer.setSingleShot(true);
     m_moreIdleTimer.setInterval(0);
+    m_instance = std::move(instance);
+    m_channelRetry.setSingleShot(true);
+    m_channelRetry.setInterval(100);
+    connect(&m_channelRetry, &QTimer::timeout, this, &CEditorsApp::serveChannelCommands);
 }
 
 CEditorsApp::~CEditorsApp() = default;
@@ -155,10 +163,6 @@ bool CEditorsApp::InitInstance()
     // directories().helpFilePath(); the line-state clipboard format is a MIME type that needs no registration.
     loadSharedBitmapsAndCursors();
     m_commandLine = CommandLineRequest::parse(arguments().mid(1));
-    if (handOffToRunningInstance()) {
-        m_handedOff = true;
-        return false;
-    }
     registerScriptEngines();
     readEditorShowState();
     createFindParameters();
@@ -187,6 +191,7 @@ bool CEditorsApp::InitInstance()
     m_sinceDocumentsIdleTurn.start();
     installEventFilter(this);
     connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this, &CEditorsApp::onAboutToBlock);
+    QMetaObject::invokeMethod(this, &CEditorsApp::showTipOfTheDay, Qt::QueuedConnection);
     QMetaObject::invokeMethod(this, &CEditorsApp::announceReady, Qt::QueuedConnection);
     if (m_closeWhenStarted)
         QMetaObject::invokeMethod(this, &CEditorsApp::closeOnTerminationSignal, Qt::QueuedConnection);
@@ -198,10 +203,14 @@ void CEditorsApp::loadSharedBitmapsAndCursors()
     // Filled in by the editor views and the workspace panel.
 }
 
-bool CEditorsApp::handOffToRunningInstance()
+std::unique_ptr<SingleInstance> CEditorsApp::handOffToRunningInstance(int argc, char **argv)
 {
-    // The command channel hands the request to an earlier instance once it exists.
-    return false;
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const ChannelEndpoint endpoint = ChannelEndpoint::forProfile(UserFolders::fromEnvironment().configuration);
+    return std::make_unique<SingleInstance>(endpoint, CommandLineRequest::parse(arguments), QDir::currentPath(),
+                                            stderr);
 }
 
 void CEditorsApp::registerScriptEngines()
@@ -337,7 +346,7 @@ void CEditorsApp::createMainWindow()
     m_commandRouter = std::make_unique<CommandRouter>(*m_documents);
     createProjectCommands();
     m_scriptHost = std::make_unique<ScriptHostBinding>(ScriptHostBinding::Parts{
-        *m_scriptEnvironment, *m_fileCommands, *m_mapFiles, m_directories.data(), *m_prompt,
+        *m_scriptEnvironment, *m_fileCommands, *m_mapFiles, m_directories.data(), indexFolder(), *m_prompt,
         [this] { return static_cast<QWidget *>(m_mainFrame.get()); },
         [this] { m_preferencesCommand->readMap(); }, m_commandRouter.get(), &m_projects->session(),
         &m_projects->browser()});
@@ -452,6 +461,9 @@ void CEditorsApp::createEditorMenus()
     connect(this, &QGuiApplication::applicationStateChanged, m_fileCommands, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive && m_startupComplete)
             m_fileCommands->checkOpenFiles(FileCommands::FileCheck::Everything);
+        // Leaving the IDE for another program saves what has a file, when the user asked for it.
+        if (state == Qt::ApplicationInactive && m_startupComplete && !m_closing && m_preferences.saveAllOnFocusLoss)
+            m_fileCommands->saveNamedDocuments();
     });
 }
 
@@ -521,11 +533,74 @@ void CEditorsApp::buildWorkspaceTabs()
         m_workspacePanel->refreshWindows();
         connect(window, &QObject::destroyed, m_workspacePanel, &WorkspacePanel::refreshWindows, Qt::QueuedConnection);
     });
+    // The documentation browser stands in a dock of its own until the panel's Info tab takes it.
+    auto *dock = new QDockWidget(QStringLiteral("Info"), m_mainFrame.get());
+    dock->setObjectName(QStringLiteral("HelpPanel"));
+    dock->setWidget(createHelpView(helpViewServices(), dock));
+    m_mainFrame->addDockWidget(Qt::LeftDockWidgetArea, dock);
+    addEditorContextHelp(m_mainFrame->topLevelMenu(QStringLiteral("&Help")), m_mainFrame->mdiArea(), *m_fileCommands,
+                         m_scriptEnvironment->handlers());
+    addHelpCommands();
 }
 
 WorkspaceTabs *CEditorsApp::workspaceTabs() const
 {
     return m_workspacePanel;
+}
+
+QString CEditorsApp::indexFolder() const
+{
+    // The tree's Documents folder, or the user's twin of it when the tree cannot take new files.
+    const QString shipped = m_directories.root() + QStringLiteral("/Documents");
+    QDir().mkpath(shipped);
+    if (QFileInfo(shipped).isWritable())
+        return shipped;
+    const QString twin = m_userFolders.data + QStringLiteral("/Documents");
+    QDir().mkpath(twin);
+    return twin;
+}
+
+HelpViewServices CEditorsApp::helpViewServices()
+{
+    HelpViewServices services;
+    const QString shipped = m_directories.root() + QStringLiteral("/Documents");
+    services.places.writableFolder = indexFolder();
+    services.places.indexFolders = {shipped};
+    if (services.places.writableFolder != shipped)
+        services.places.indexFolders.append(services.places.writableFolder);
+    services.places.cacheFolder = m_directories.data();
+    if (const QString jdk = JavadocIndexer::jdkApiFolder(); !jdk.isEmpty())
+        services.places.javadocFolders.append(jdk);
+    for (const QString &folder : m_profile.readString(QStringLiteral("Help"), QStringLiteral("JavadocFolders"))
+                                     .split(u';', Qt::SkipEmptyParts))
+        services.places.javadocFolders.append(QDir::cleanPath(folder.trimmed()));
+    // The event script runs on the build worker, in an engine of its own that goes with the build.
+    services.documentFolderOf = [environment = m_scriptEnvironment.get()](const QString &fileName) {
+        ScriptHandlerCache handlers(*environment);
+        const QString script = QStringLiteral("EventHandlers/Help/onGetDocumentFolder.script");
+        if (handlers.resolve(script).isEmpty())
+            return QString();
+        const ScriptValue name(fileName);
+        const HandlerResult result = handlers.onEvent(script, std::span(&name, 1));
+        return result.succeeded && result.value.kind() == ScriptValue::Kind::String ? result.value.stringPayload()
+                                                                                    : QString();
+    };
+    services.openTargets = [this](const ScriptValue &targets) {
+        const QString script = QStringLiteral("EventHandlers/Help/onProcessTargetList.script");
+        if (!m_scriptEnvironment->handlers().resolve(script).isEmpty())
+            m_scriptEnvironment->handlers().onEvent(script, std::span(&targets, 1));
+    };
+    // Context-help scripts look keywords up in the same index files, one Topics entry each.
+    services.built = [this](const HelpIndex &built) {
+        auto files = std::make_shared<CXList>();
+        for (const HelpIndexMember &member : built.members())
+            files->append(ScriptValue(member.path));
+        m_scriptHost->globals().set(QStringLiteral("HelpIndexFiles"), ScriptValue(ScriptObjectPtr(files)));
+    };
+    services.output = m_output;
+    services.documentsFolder = m_directories.documents();
+    services.favoritesPath = m_directories.data() + QStringLiteral("/HelpFavorites.txt");
+    return services;
 }
 
 void CEditorsApp::showMainWindow()
@@ -535,7 +610,7 @@ void CEditorsApp::showMainWindow()
     m_mainFrame->restoreDocks(m_profile);
     if (!m_settings.showOutputPanel)
         m_outputPanel->hide();
-    m_mainFrame->show();
+    m_mainFrame->showPlaced();
     m_mainFrame->activateWindow();
 }
 
@@ -544,9 +619,119 @@ void CEditorsApp::showSplash()
     // Filled in by the splash window.
 }
 
+void CEditorsApp::showTipOfTheDay()
+{
+    if (!m_commandLine.showSplash || !TipOfTheDay::wantedAtStartup(m_profile))
+        return;
+    auto *tip = new TipOfTheDay(m_directories.root() + QStringLiteral("/Documents/Ide/_tips.info"), m_profile,
+                                m_mainFrame.get());
+    tip->setAttribute(Qt::WA_DeleteOnClose);
+    tip->show();
+}
+
+void CEditorsApp::addHelpCommands()
+{
+    QMenu &help = m_mainFrame->topLevelMenu(QStringLiteral("&Help"));
+    QAction *editor = help.addAction(QStringLiteral("&Editor"), this, [this] {
+        if (!QFileInfo::exists(m_directories.helpFilePath())
+            || !QDesktopServices::openUrl(QUrl::fromLocalFile(m_directories.helpFilePath())))
+            m_prompt->ask(QStringLiteral("Failed to launch help."), PromptButtons::Ok);
+    });
+    editor->setData(40224);
+    help.addAction(QStringLiteral("&Tip of the Day..."), this, [this] {
+        auto *tip = new TipOfTheDay(m_directories.root() + QStringLiteral("/Documents/Ide/_tips.info"), m_profile,
+                                    m_mainFrame.get());
+        tip->setAttribute(Qt::WA_DeleteOnClose);
+        tip->show();
+    });
+}
+
 void CEditorsApp::registerChannelNames()
 {
-    // Filled in by the command channel.
+    if (!m_instance || m_instance->role() != SingleInstance::Role::First)
+        return;
+    m_channel = new ChannelServer(*m_output, [this](const QByteArray &command, ChannelServer::Reply reply) {
+        queueChannelCommand(command, std::move(reply));
+    }, this);
+    m_channel->listen(m_instance->endpoint().socketPath);
+    // The window shows and the channel listens: a start waiting for the lock now finds the channel.
+    m_instance->releaseLock();
+}
+
+void CEditorsApp::queueChannelCommand(const QByteArray &command, std::function<void(const QByteArray &)> reply)
+{
+    m_channelCommands.push_back({command, std::move(reply)});
+    serveChannelCommands();
+}
+
+void CEditorsApp::serveChannelCommands()
+{
+    while (!m_channelCommands.empty()) {
+        if (m_closing || m_exitSequenceRunning || m_cleanupDone) {
+            for (const ChannelCommand &refused : std::exchange(m_channelCommands, {}))
+                refused.reply("error: Tovan is closing");
+            return;
+        }
+        if (!m_startupComplete || activeModalWidget() || m_scriptEnvironment->synchronousCommands().load() > 0) {
+            m_channelRetry.start();
+            return;
+        }
+        const ChannelCommand command = std::move(m_channelCommands.front());
+        m_channelCommands.pop_front();
+        const ParsedChannelCommand parsed = parseChannelCommand(command.text);
+        const QString failure = parsed.request ? carryOut(*parsed.request) : parsed.error;
+        command.reply(failure.isEmpty() ? QByteArray("ok") : "error: " + failure.toUtf8());
+    }
+}
+
+QString CEditorsApp::carryOut(const CommandLineRequest &request)
+{
+    if (request.exec) {
+        if (request.activate)
+            bringMainWindowForward();
+        ScriptHandlerCache &handlers = m_scriptEnvironment->handlers();
+        // The sender made the name absolute when the script is in its folder; any other is a Tools script.
+        const QString script = handlers.resolve(request.fileName);
+        if (script.isEmpty())
+            return QStringLiteral("the script \"%1\" does not exist").arg(request.fileName);
+        const ScriptValue parameter(request.parameter);
+        if (!handlers.callFunction(script, request.functionName, std::span(&parameter, 1)).succeeded)
+            return QStringLiteral("the script \"%1\" failed in %2").arg(request.fileName, request.functionName);
+        return {};
+    }
+    bringMainWindowForward();
+    const QString path = QFileInfo(request.fileName).absoluteFilePath();
+    if (!QFileInfo(path).isFile())
+        return QStringLiteral("the file \"%1\" does not exist").arg(path);
+    EditorWindow *window = m_fileCommands->openFile(path);
+    if (!window)
+        return QStringLiteral("the file \"%1\" could not be opened").arg(path);
+    if (request.row >= 0)
+        goToRowAndColumn(*window, request.row, request.column);
+    return {};
+}
+
+void CEditorsApp::bringMainWindowForward()
+{
+    if (m_mainFrame->isMinimized())
+        m_mainFrame->showNormal();
+    else
+        m_mainFrame->show();
+    QWidget *front = activeModalWidget() ? activeModalWidget() : m_mainFrame.get();
+    front->raise();
+    front->activateWindow();
+    // A window manager that refuses to hand over the focus is at least asked to mark the window.
+    if (!front->isActiveWindow())
+        alert(front);
+}
+
+void CEditorsApp::goToRowAndColumn(EditorWindow &window, int row, int column)
+{
+    CSourceEdit &view = window.view();
+    EditController &editor = view.controller();
+    const TextPosition place = revealRowAndColumn(editor.lines(), row, column, editor.settings().tabWidth);
+    view.documentChanged();
+    view.runJump([&] { editor.setCaret(place); });
 }
 
 void CEditorsApp::runOnStartup()
@@ -563,17 +748,16 @@ bool CEditorsApp::actOnCommandLine()
 {
     if (m_preferences.reloadWorkspace && !m_settings.reloadWorkspacePath.isEmpty())
         m_projects->session().openProject(m_settings.reloadWorkspacePath);
-    // The command channel and the other shell commands are filled in later; the request stays in commandLine().
+    // The request stays in commandLine(). A file that cannot be opened is reported by the opening itself.
     if (m_commandLine.shellCommand == CommandLineRequest::ShellCommand::Open && !m_commandLine.fileName.isEmpty()) {
-        EditorWindow *window = m_fileCommands->openFile(m_commandLine.fileName);
-        if (window && m_commandLine.row > 0)
-            window->view().goToLine(m_commandLine.row);
+        EditorWindow *window = m_fileCommands->openFile(QFileInfo(m_commandLine.fileName).absoluteFilePath());
+        if (window && m_commandLine.row >= 0)
+            goToRowAndColumn(*window, m_commandLine.row, m_commandLine.column);
     }
     if (m_commandLine.exec && !m_commandLine.fileName.isEmpty()) {
-        ScriptHandlerCache &handlers = m_scriptEnvironment->handlers();
-        const ScriptValue parameter(m_commandLine.parameter);
-        handlers.callFunction(commandLineScript(handlers, m_commandLine.fileName), m_commandLine.functionName,
-                              std::span(&parameter, 1));
+        CommandLineRequest request = withAbsoluteNames(m_commandLine, QDir::currentPath());
+        if (const QString failure = carryOut(request); !failure.isEmpty())
+            m_output->output(QStringLiteral("Warning: ") + failure);
     }
     return true;
 }
@@ -712,7 +896,7 @@ bool CEditorsApp::automationClientsHoldObjects() const
 
 int CEditorsApp::ExitInstance()
 {
-    if (!m_handedOff) {
+    {
         writeEditorShowState();
         if (m_settings.isLoaded()) {
             m_settings.save(m_profile, m_preferences);

@@ -4,6 +4,8 @@
 #include "app/Directories.h"
 #include "app/Preferences.h"
 #include "app/Profile.h"
+#include "app/SingleInstance.h"
+#include "help/ui/HelpView.h"
 #include "app/StartupSettings.h"
 #include "app/UserFolders.h"
 #include "platform/ManualResetEvent.h"
@@ -14,6 +16,8 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <deque>
+#include <functional>
 #include <memory>
 
 namespace tovan {
@@ -23,7 +27,9 @@ class EditCommands;
 class FileChooser;
 class AuxInfoStore;
 class BackupStore;
+class ChannelServer;
 class CommandRouter;
+class EditorWindow;
 class DocumentManager;
 class DocumentTypeRegistry;
 class FileCommands;
@@ -58,11 +64,15 @@ class CEditorsApp : public QApplication
 {
     Q_OBJECT
 public:
-    CEditorsApp(int &argc, char **argv);
+    // `instance` is this start's single-instance check (none in a start that has no channel).
+    CEditorsApp(int &argc, char **argv, std::unique_ptr<SingleInstance> instance = nullptr);
     ~CEditorsApp() override;
 
     // The start-up sequence; false ends the process without entering the event loop.
     bool InitInstance();
+    // The single-instance check, before any display is opened: a start that handed its request to the running
+    // IDE is done (role HandedOver, with its exit code).
+    static std::unique_ptr<SingleInstance> handOffToRunningInstance(int argc, char **argv);
     // Writes the settings back; returns the process exit code.
     int ExitInstance();
     // Idle processing, once per idle period after start-up; returns whether more idle time is wanted.
@@ -92,7 +102,6 @@ protected:
 private:
     // Start-up, in order.
     void loadSharedBitmapsAndCursors();
-    bool handOffToRunningInstance();
     void registerScriptEngines();
     void readEditorShowState();
     void createFindParameters();
@@ -112,11 +121,24 @@ private:
     void createProjectCommands();
     // The folder of the Projects tab and of New Project: the working directory, else MyProjects.
     QString projectsFolder() const;
+    // Where help index files are found and made; also where scripts' relative index file names resolve.
+    QString indexFolder() const;
+    HelpViewServices helpViewServices();
     void showMainWindow();
     void showSplash();
+    void showTipOfTheDay();
+    void addHelpCommands();
     void registerChannelNames();
     void runOnStartup();
     bool actOnCommandLine();
+    // The command channel: commands wait in order while start-up runs or a modal dialog is open, and are
+    // refused once closing begins.
+    void queueChannelCommand(const QByteArray &command, std::function<void(const QByteArray &)> reply);
+    void serveChannelCommands();
+    // Carries out an open or exec request; empty when done, else why not.
+    QString carryOut(const CommandLineRequest &request);
+    void bringMainWindowForward();
+    void goToRowAndColumn(EditorWindow &window, int row, int column);
     void postStartupFinished();
     void onStartupFinished();
 
@@ -198,7 +220,15 @@ private:
     std::unique_ptr<ShellWorkspaceActions> m_workspaceActions;
     WorkspacePanel *m_workspacePanel = nullptr; // owned by the main window
 
-    bool m_handedOff = false;
+    std::unique_ptr<SingleInstance> m_instance;
+    ChannelServer *m_channel = nullptr;
+    struct ChannelCommand
+    {
+        QByteArray text;
+        std::function<void(const QByteArray &)> reply;
+    };
+    std::deque<ChannelCommand> m_channelCommands;
+    QTimer m_channelRetry;
     bool m_startupFailed = false;
     bool m_startupComplete = false;
     bool m_startupScriptStarted = false;

@@ -3,9 +3,13 @@
 
 int main(int argc, char **argv)
 {
+    // Before the application object, which opens the display: a request for a running IDE needs none.
+    std::unique_ptr<tovan::SingleInstance> instance = tovan::CEditorsApp::handOffToRunningInstance(argc, argv);
+    if (instance->role() == tovan::SingleInstance::Role::HandedOver)
+        return instance->exitCode();
     int exitCode = 0;
     {
-        tovan::CEditorsApp app(argc, argv);
+        tovan::CEditorsApp app(argc, argv, std::move(instance));
         if (app.InitInstance())
             app.exec();
         exitCode = app.ExitInstance();

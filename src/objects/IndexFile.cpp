@@ -240,6 +240,77 @@ ScriptValue CXIndexFile::readProperty(const QString &name, const QString &key)
     return value;
 }
 
+void CXIndexFile::assignProperty(const QString &name, IndexPropertyPtr property)
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_properties.assign(name, std::move(property)))
+        m_tracker->changed(m_properties.size());
+    m_modified = true;
+}
+
+IndexProperty *CXIndexFile::resolvedLocked(IndexProperty &property, int depth)
+{
+    auto *deferred = std::get_if<IndexProperty::Deferred>(&property.content);
+    if (!deferred)
+        return &property;
+    if (!deferred->loaded)
+        deferred->loaded = loadDeferred(deferred->start, deferred->end, depth);
+    return deferred->loaded.get();
+}
+
+std::vector<IndexPropertyPtr> *CXIndexFile::elementsLocked(const QString &name)
+{
+    IndexPropertyPtr *property = m_properties.find(name);
+    IndexProperty *resolved = property ? resolvedLocked(**property, 0) : nullptr;
+    if (!resolved)
+        return nullptr;
+    if (auto *array = std::get_if<IndexProperty::Array>(&resolved->content))
+        return &array->elements;
+    if (auto *list = std::get_if<IndexProperty::List>(&resolved->content))
+        return &list->elements;
+    return nullptr;
+}
+
+int CXIndexFile::elementCount(const QString &name)
+{
+    int count = -1;
+    {
+        std::lock_guard lock(m_mutex);
+        if (const std::vector<IndexPropertyPtr> *elements = elementsLocked(name))
+            count = int(elements->size());
+    }
+    report();
+    return count;
+}
+
+ScriptValue CXIndexFile::element(const QString &name, int index)
+{
+    ScriptValue value;
+    {
+        std::lock_guard lock(m_mutex);
+        std::vector<IndexPropertyPtr> *elements = elementsLocked(name);
+        if (elements && index >= 0 && std::size_t(index) < elements->size())
+            value = IndexConversion::toScript(*(*elements)[std::size_t(index)], *this, 1);
+    }
+    report();
+    return value;
+}
+
+std::optional<QString> CXIndexFile::stringElement(const QString &name, int index)
+{
+    std::optional<QString> text;
+    {
+        std::lock_guard lock(m_mutex);
+        std::vector<IndexPropertyPtr> *elements = elementsLocked(name);
+        if (elements && index >= 0 && std::size_t(index) < elements->size())
+            if (IndexProperty *element = resolvedLocked(*(*elements)[std::size_t(index)], 1))
+                if (const auto *string = std::get_if<QString>(&element->content))
+                    text = *string;
+    }
+    report();
+    return text;
+}
+
 bool CXIndexFile::removeProperty(const QString &name)
 {
     std::optional<IndexPropertyPtr> removed;

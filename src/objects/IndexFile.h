@@ -8,6 +8,7 @@
 #include <QFile>
 
 #include <memory>
+#include <optional>
 #include <mutex>
 
 namespace tovan {
@@ -52,6 +53,14 @@ public:
     ScriptValue readNextProperty(const std::shared_ptr<CXPosition> &position);
     int count() const;
     const QString &fileName() const { return m_path; }
+
+    // Native access for readers that want one element, not a script value of a whole property: a property made
+    // outside the script layer, the length of an array or list property (-1 for another kind or none), and one
+    // element of it (deferred records read as needed; a string element as text, empty when it is not one).
+    void assignProperty(const QString &name, IndexPropertyPtr property);
+    int elementCount(const QString &name);
+    ScriptValue element(const QString &name, int index);
+    std::optional<QString> stringElement(const QString &name, int index);
     quint32 header() const;
 
     // The whole file as it would be written, every deferred property read first; empty when one cannot be read or
@@ -65,6 +74,9 @@ private:
     IndexPropertyPtr loadDeferred(quint32 start, quint32 end, int depth) override;
     // These expect the lock held.
     QByteArray serialiseLocked();
+    // The elements of an array or list property, the property's own deferred record read first; null otherwise.
+    std::vector<IndexPropertyPtr> *elementsLocked(const QString &name);
+    IndexProperty *resolvedLocked(IndexProperty &property, int depth);
     bool deserialiseLocked(QByteArrayView bytes);
     void changed();
     void report();

@@ -13,20 +13,28 @@
 
 // Perl's headers define many short macros, so they come after every other header.
 #define PERL_NO_GET_CONTEXT
+// Their prototypes use volatile parameters, which C++20 deprecates.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wdeprecated-volatile"
+#else
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wvolatile"
+#endif
 #include <EXTERN.h>
 #include <perl.h>
 #include <XSUB.h>
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#else
 #pragma GCC diagnostic pop
+#endif
 
 extern "C" void boot_DynaLoader(pTHX_ CV *cv);
 
 namespace tovan {
 
 namespace {
-
-constexpr char adapterFileName[] = "tovan-perl-adapter";
 
 // Script objects are blessed references; their methods, and the unknown functions of `main`, go to the dispatcher.
 const char adapterSource[] = R"PL(

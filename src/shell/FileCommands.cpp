@@ -195,6 +195,13 @@ void FileCommands::saveAll()
             save(*window);
 }
 
+void FileCommands::saveNamedDocuments()
+{
+    for (EditorWindow *window : m_documents.documentWindows())
+        if (!window->outputView() && !window->document().path().isEmpty() && window->document().needsSaving())
+            save(*window);
+}
+
 bool FileCommands::closeAll()
 {
     for (EditorWindow *window : m_documents.documentWindows())

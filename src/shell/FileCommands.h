@@ -46,6 +46,9 @@ public:
     bool saveAs(EditorWindow &window);
     // Every modified document of the non-output types, untitled ones through Save As.
     void saveAll();
+    // Saves every modified document that has a file; untitled and output documents are left alone (the
+    // application losing the focus with "Save All when IDE looses focus").
+    void saveNamedDocuments();
     // Asks every window of the non-output types to close; stops at the first that stays open.
     bool closeAll();
     // Offers every modified document for saving, then closes the windows; false, with every window kept, when the

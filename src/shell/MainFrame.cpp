@@ -1,17 +1,31 @@
 #include "MainFrame.h"
 
 #include "app/Profile.h"
+#include "app/WindowPlacement.h"
 
 #include <QCloseEvent>
+#include <QDockWidget>
+#include <QGuiApplication>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QScreen>
 
 namespace tovan {
 
 namespace {
 
 const QString layoutSection = QStringLiteral("Settings");
-const QString geometryKey = QStringLiteral("WindowGeometry");
+const QString placementKey = QStringLiteral("WindowPos");
+
+// The outer sizes of the two panels, by the dock's object name; a pair is used only when both are non-zero.
+struct PanelSizeKeys
+{
+    const char *dock;
+    const char *width;
+    const char *height;
+};
+constexpr PanelSizeKeys panelSizeKeys[] = {{"OutputPanel", "OutputWindowWidth", "OutputWindowHeight"},
+                                           {"WorkspacePanel", "ProjectWindowWidth", "ProjectWindowHeight"}};
 const QString dockStateKey = QStringLiteral("WindowState");
 const QString tabbedKey = QStringLiteral("TabbedEditorWindows");
 // Raised whenever the docks change in a way an older saved state would restore wrongly.
@@ -103,16 +117,35 @@ bool CMainFrame::tabbedEditors() const
 
 void CMainFrame::saveLayout(Profile &profile) const
 {
-    profile.writeString(layoutSection, geometryKey, QString::fromLatin1(saveGeometry().toBase64()));
+    WindowPlacement placement;
+    placement.flags = isMaximized() ? 2 : 0;
+    placement.showState = isMaximized()   ? WindowPlacement::Maximised
+                          : isMinimized() ? WindowPlacement::Minimised
+                                          : WindowPlacement::Normal;
+    placement.normal = normalGeometry();
+    if (placement.normal.isValid())
+        profile.writeString(layoutSection, placementKey, placement.toText());
+    for (const PanelSizeKeys &keys : panelSizeKeys)
+        if (const auto *dock = findChild<QDockWidget *>(QLatin1StringView(keys.dock)); dock && dock->isVisible()) {
+            profile.writeInt(layoutSection, QLatin1StringView(keys.width), dock->width());
+            profile.writeInt(layoutSection, QLatin1StringView(keys.height), dock->height());
+        }
     profile.writeString(layoutSection, dockStateKey, QString::fromLatin1(saveState(dockStateVersion).toBase64()));
     profile.writeInt(layoutSection, tabbedKey, tabbedEditors() ? 1 : 0);
 }
 
 void CMainFrame::restoreGeometry(const Profile &profile)
 {
-    // A missing or damaged value leaves the frame's own size; the toolkit checks what it reads.
-    if (const QByteArray geometry = readBytes(profile, geometryKey); !geometry.isEmpty())
-        QMainWindow::restoreGeometry(geometry);
+    // A missing or malformed value leaves the frame's own size; a place on a screen that is gone comes onto one
+    // that is there.
+    if (const std::optional<WindowPlacement> placement =
+            WindowPlacement::fromText(profile.readString(layoutSection, placementKey))) {
+        QList<QRect> screens;
+        for (const QScreen *screen : QGuiApplication::screens())
+            screens.append(screen->availableGeometry());
+        setGeometry(placement->onScreens(screens));
+        m_openMaximised = placement->isMaximised();
+    }
     setTabbedEditors(profile.readInt(layoutSection, tabbedKey, 0) != 0);
 }
 
@@ -120,6 +153,23 @@ void CMainFrame::restoreDocks(const Profile &profile)
 {
     if (const QByteArray state = readBytes(profile, dockStateKey); !state.isEmpty())
         restoreState(state, dockStateVersion);
+    for (const PanelSizeKeys &keys : panelSizeKeys) {
+        auto *dock = findChild<QDockWidget *>(QLatin1StringView(keys.dock));
+        const int width = profile.readInt(layoutSection, QLatin1StringView(keys.width), 0);
+        const int height = profile.readInt(layoutSection, QLatin1StringView(keys.height), 0);
+        if (!dock || width <= 0 || height <= 0)
+            continue;
+        resizeDocks({dock}, {width}, Qt::Horizontal);
+        resizeDocks({dock}, {height}, Qt::Vertical);
+    }
+}
+
+void CMainFrame::showPlaced()
+{
+    if (m_openMaximised)
+        showMaximized();
+    else
+        show();
 }
 
 void CMainFrame::closeEvent(QCloseEvent *event)

@@ -44,6 +44,8 @@ public:
     void saveLayout(Profile &profile) const;
     void restoreGeometry(const Profile &profile);
     void restoreDocks(const Profile &profile);
+    // Shows the window as the restored placement left it, maximised or not.
+    void showPlaced();
 
 signals:
     void tabbedEditorsChanged(bool tabbed);
@@ -58,6 +60,7 @@ private:
     QString m_baseTitle;
     QString m_caption;
     QString m_title;
+    bool m_openMaximised = false;
 };
 
 } // namespace tovan

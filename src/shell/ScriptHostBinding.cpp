@@ -22,7 +22,7 @@ namespace tovan {
 ScriptHostBinding::ScriptHostBinding(Parts parts)
     : m_documents(parts.files.documents()),
       m_globals(std::make_shared<ValueMap>()),
-      m_indexFiles(std::make_unique<OpenIndexFiles>(parts.dataDirectory, parts.environment.output())),
+      m_indexFiles(std::make_unique<OpenIndexFiles>(parts.indexDirectory, parts.environment.output())),
       m_dialogs(std::make_unique<ShellHostDialogs>(parts.dialogParent, dynamic_cast<ScriptedPrompt *>(&parts.prompt))),
       m_services(std::make_unique<ShellHostServices>(parts.files, parts.mapFiles, parts.dataDirectory, *m_dialogs,
                                                       parts.updatePreferences))

@@ -36,6 +36,7 @@ public:
         FileCommands &files;
         MapFileService &mapFiles;
         QString dataDirectory;
+        QString indexDirectory;                // where relative index file names resolve (the help's Documents)
         Prompt &prompt;                        // a scripted prompt answers the dialogs too
         std::function<QWidget *()> dialogParent;
         std::function<void()> updatePreferences;

@@ -188,7 +188,10 @@ void ShellHostServices::beep()
 
 bool ShellHostServices::openWithDesktop(const QString &path)
 {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    // A URL (a help page's file: URL with its #anchor) goes as it is; a path is a local file, # and all.
+    const QUrl url(path, QUrl::StrictMode);
+    const bool isUrl = url.isValid() && url.scheme().size() > 1 && !url.scheme().contains(u'/');
+    return QDesktopServices::openUrl(isUrl ? url : QUrl::fromLocalFile(path));
 }
 
 void ShellHostServices::updatePreferences()

@@ -10,6 +10,12 @@
 #include <QMdiArea>
 #include <QStatusBar>
 
+#include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+
 namespace tovan {
 
 namespace {
@@ -49,9 +55,47 @@ StatusPanes::StatusPanes(CMainFrame &frame, DocumentManager &documents)
     m_type = addPane(bar, 90);
     m_position = addPane(bar, 100);
     m_format = addPane(bar, 30);
+    m_capsLock = addPane(bar, 30);
+    m_numLock = addPane(bar, 30);
+    m_scrollLock = addPane(bar, 30);
     m_overwrite = addPane(bar, 30);
+    // The lock keys' lights are read from the window system whenever a key goes up or the IDE comes back.
+    qApp->installEventFilter(this);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, &StatusPanes::showKeyLocks);
+    showKeyLocks();
     m_readOnly = addPane(bar, 30);
     connect(&documents.area(), &QMdiArea::subWindowActivated, this, [this] { follow(m_documents.activeEditor()); });
+}
+
+bool StatusPanes::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyRelease)
+        showKeyLocks();
+    return QObject::eventFilter(watched, event);
+}
+
+void StatusPanes::showKeyLocks()
+{
+    // X11 reports the keyboard's lights: 1 Caps Lock, 2 Num Lock, 4 Scroll Lock. Elsewhere the panes stay empty.
+    const unsigned lights = keyboardLights().value_or(0);
+    m_capsLock->setText(lights & 1 ? QStringLiteral("CAP") : QString());
+    m_numLock->setText(lights & 2 ? QStringLiteral("NUM") : QString());
+    m_scrollLock->setText(lights & 4 ? QStringLiteral("SCRL") : QString());
+}
+
+std::optional<unsigned> StatusPanes::keyboardLights()
+{
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return std::nullopt;
+    xcb_get_keyboard_control_reply_t *reply =
+        xcb_get_keyboard_control_reply(connection, xcb_get_keyboard_control(connection), nullptr);
+    if (!reply)
+        return std::nullopt;
+    const unsigned lights = reply->led_mask;
+    std::free(reply);
+    return lights;
 }
 
 QString StatusPanes::typeText() const

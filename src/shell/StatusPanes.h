@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QObject>
 #include <QPointer>
 
@@ -28,11 +30,17 @@ public:
     QString typeText() const;
     QString positionText() const;
     QString formatText() const;
+    // The keyboard's lock lights where the window system tells them (X11); empty elsewhere.
+    static std::optional<unsigned> keyboardLights();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void follow(EditorWindow *window);
     void refresh();
     void showCaret(TextPosition caret);
+    void showKeyLocks();
 
     CMainFrame &m_frame;
     DocumentManager &m_documents;
@@ -41,6 +49,9 @@ private:
     QLabel *m_type;
     QLabel *m_position;
     QLabel *m_format;
+    QLabel *m_capsLock;
+    QLabel *m_numLock;
+    QLabel *m_scrollLock;
     QLabel *m_overwrite;
     QLabel *m_readOnly;
     bool m_closing = false;

@@ -84,7 +84,7 @@ TEST(CollectionsEndToEnd, CollectionsWorkFromScriptsAndPersistAcrossRuns)
 
     // The next session, with the files the first one left in its Data folder.
     TovanProcess next;
-    for (const QString &file : {QStringLiteral("Ide/Data/collections.map"), QStringLiteral("Ide/Data/probe/collections.index")}) {
+    for (const QString &file : {QStringLiteral("Ide/Data/collections.map"), QStringLiteral("Documents/probe/collections.index")}) {
         const QByteArray bytes = tovan::test::readBytes(tovan.rootPath(file));
         ASSERT_FALSE(bytes.isEmpty()) << file.toStdString();
         next.writeBelowRoot(file, bytes);

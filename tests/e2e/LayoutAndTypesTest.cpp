@@ -60,28 +60,37 @@ TEST(DocumentTypes, HandlerFoldersFollowTheConfiguredToolsFolder)
     EXPECT_EQ(profileValue(profile, "Preferences", "CurrentUserDirectoryPath"), QFileInfo(page).path());
 }
 
-// What the user left (window size, the output dock's place, tabs, the open dialog's filter) comes back at the next
-// start and is written again at exit.
+// What the user left (window placement, the output dock's place and size, tabs, the open dialog's filter) comes
+// back at the next start and is written again at exit; a placement that is not ten numbers is passed over.
 TEST(DocumentTypes, TheLayoutComesBackAtTheNextStart)
 {
     LayoutProbe stored;
-    stored.window.resize(812, 555);
     stored.window.addDockWidget(Qt::LeftDockWidgetArea, stored.dock);
-    const QByteArray geometry = stored.window.saveGeometry().toBase64();
     const QByteArray state = stored.window.saveState(1).toBase64();
 
     TovanProcess tovan;
-    tovan.writeProfile("[Settings]\nWindowGeometry=" + geometry + "\nWindowState=" + state
-                       + "\nTabbedEditorWindows=1\n[DefaultTemplate]\nCount=.java\n");
+    tovan.writeProfile("[Settings]\nWindowPos=0,1,-1,-1,-1,-1,30,40,730,540\nWindowState=" + state
+                       + "\nOutputWindowWidth=300\nOutputWindowHeight=150\nTabbedEditorWindows=1\n"
+                         "[DefaultTemplate]\nCount=.java\n");
     runUntilReadyAndClose(tovan);
 
     const QByteArray profile = readBytes(tovan.profilePath());
     EXPECT_EQ(profileValue(profile, "Settings", "TabbedEditorWindows"), "1");
     EXPECT_EQ(profileValue(profile, "DefaultTemplate", "Count"), ".java");
+    EXPECT_EQ(profileValue(profile, "Settings", "WindowPos"), "0,1,-1,-1,-1,-1,30,40,730,540");
+    EXPECT_EQ(profileValue(profile, "Settings", "OutputWindowWidth"), "300"); // docked at the left
+    EXPECT_EQ(profileValue(profile, "Settings", "WindowGeometry"), "<missing>");
     LayoutProbe reread;
-    ASSERT_TRUE(reread.window.restoreGeometry(
-        QByteArray::fromBase64(profileValue(profile, "Settings", "WindowGeometry").toLatin1())));
-    EXPECT_EQ(reread.window.size(), QSize(812, 555));
     EXPECT_TRUE(reread.window.restoreState(
         QByteArray::fromBase64(profileValue(profile, "Settings", "WindowState").toLatin1()), 1));
+
+    // A maximised window opens maximised again; nine numbers are no placement.
+    TovanProcess maximised;
+    maximised.writeProfile("[Settings]\nWindowPos=2,3,-1,-1,0,0,30,40,730,540\n");
+    runUntilReadyAndClose(maximised);
+    EXPECT_TRUE(profileValue(readBytes(maximised.profilePath()), "Settings", "WindowPos").startsWith("2,3,"));
+    TovanProcess malformed;
+    malformed.writeProfile("[Settings]\nWindowPos=0,1,-1,-1,-1,-1,30,40,730\n");
+    runUntilReadyAndClose(malformed);
+    EXPECT_FALSE(profileValue(readBytes(malformed.profilePath()), "Settings", "WindowPos").endsWith("30,40,730,540"));
 }

@@ -73,7 +73,7 @@ QString TovanProcess::writeProfile(const QByteArray &bytes) const
     return m_scratch.write("config/tovan/Tovan.ini", bytes);
 }
 
-void TovanProcess::start(const QStringList &arguments)
+QProcessEnvironment TovanProcess::environment() const
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     if (m_installedProgram.isEmpty())
@@ -90,9 +90,23 @@ void TovanProcess::start(const QStringList &arguments)
     }
     environment.insert("TOVAN_OUTPUT_ECHO", "1");
     environment.insert("TOVAN_PROMPT_ANSWERS", m_promptAnswers.join(u','));
-    m_process.setProcessEnvironment(environment);
+    // A command channel of this sandbox's own: no other run's IDE takes its requests.
+    QDir().mkpath(m_scratch.file("runtime"));
+    QFile::setPermissions(m_scratch.file("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    environment.insert("XDG_RUNTIME_DIR", m_scratch.file("runtime"));
+    return environment;
+}
+
+QString TovanProcess::program() const
+{
+    return m_installedProgram.isEmpty() ? executable() : m_installedProgram;
+}
+
+void TovanProcess::start(const QStringList &arguments)
+{
+    m_process.setProcessEnvironment(environment());
     m_process.setWorkingDirectory(m_scratch.path());
-    const QString program = m_installedProgram.isEmpty() ? executable() : m_installedProgram;
+    const QString program = this->program();
     m_process.start(program, arguments);
     if (!m_process.waitForStarted(guardMilliseconds))
         throw std::runtime_error("cannot start " + program.toStdString());

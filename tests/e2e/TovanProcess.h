@@ -37,6 +37,9 @@ public:
     void showOn(const QString &display) { m_display = display; }
 
     void start(const QStringList &arguments = {});
+    // What start() runs, with the environment it gives: for further starts in the same sandbox.
+    QProcessEnvironment environment() const;
+    QString program() const;
     // True once the program says it is ready; false when it ended (or stopped responding) before that.
     bool waitUntilReady();
     void sendSignal(int signalNumber);

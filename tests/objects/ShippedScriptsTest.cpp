@@ -7,6 +7,7 @@
 #include "objects/Editor.h"
 #include "objects/File.h"
 #include "objects/Host.h"
+#include "objects/IndexFile.h"
 #include "objects/List.h"
 #include "objects/Output.h"
 #include "objects/Process.h"
@@ -36,6 +37,7 @@ const ScriptClass *classNamed(const QString &type)
         {QStringLiteral("Application"), &CXApplication::scriptClass()},
         {QStringLiteral("Editor"), &CXEditor::scriptClass()},
         {QStringLiteral("File"), &CXFile::scriptClass()},
+        {QStringLiteral("IndexFile"), &CXIndexFile::scriptClass()},
         {QStringLiteral("List"), &CXList::scriptClass()},
         {QStringLiteral("MapFile"), &mapFileScriptClass()},
         {QStringLiteral("Output"), &CXOutput::scriptClass()},
@@ -55,6 +57,7 @@ QString resultType(const QString &type, const QString &member)
         {QStringLiteral("Host.newEditor"), QStringLiteral("Editor")},
         {QStringLiteral("Host.getData"), QStringLiteral("Editor")},
         {QStringLiteral("Host.newFile"), QStringLiteral("File")},
+        {QStringLiteral("Host.getIndexFile"), QStringLiteral("IndexFile")},
         {QStringLiteral("Host.newList"), QStringLiteral("List")},
         {QStringLiteral("Host.getMapFile"), QStringLiteral("MapFile")},
         {QStringLiteral("Host.getOutput"), QStringLiteral("Output")},

@@ -154,7 +154,7 @@ TEST_F(DocumentManagerTest, StatusPaneTextsStandApart)
     ASSERT_GE(panes.size(), 3);
     for (QLabel *pane : panes)
         pane->setText(QStringLiteral("Ln 12345, Col 70 UNIX WIN"));
-    frame.resize(1200, 400);
+    frame.resize(2000, 400); // room for all eight panes
     frame.show();
     QCoreApplication::processEvents();
     std::sort(panes.begin(), panes.end(), [](QLabel *a, QLabel *b) { return a->x() < b->x(); });
