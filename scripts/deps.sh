@@ -16,6 +16,7 @@ packages=(
   python3-dev libperl-dev
   clang libclang-rt-14-dev
   librsvg2-bin dpkg-dev lintian desktop-file-utils man-db scrot
+  e2fsprogs
 )
 if [[ "${1:-}" == "bench" ]]; then
   packages+=(ripgrep vim-tiny time)

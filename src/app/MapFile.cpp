@@ -89,6 +89,12 @@ void ObjectRecordRegistry::add(std::type_index type, ObjectClass objectClass)
     m_byName.insert(registered->className, registered);
 }
 
+void ObjectRecordRegistry::addReadName(const QString &storedName, const QString &className)
+{
+    if (const ObjectClass *registered = forClassName(className))
+        m_byName.insert(storedName, registered);
+}
+
 const ObjectRecordRegistry::ObjectClass *ObjectRecordRegistry::forObject(const ScriptObject &object) const
 {
     return m_byType.value(std::type_index(typeid(object)));
@@ -171,6 +177,15 @@ void ValueRecordWriter::writeValue(const ScriptValue &value)
         break;
     }
     }
+}
+
+bool ValueRecordWriter::writeObjectRecord(const ScriptObject &object)
+{
+    const ObjectRecordRegistry::ObjectClass *objectClass = m_registry.forObject(object);
+    if (!objectClass)
+        return false;
+    writeObject(object, *objectClass);
+    return true;
 }
 
 void ValueRecordWriter::writeObject(const ScriptObject &object, const ObjectRecordRegistry::ObjectClass &objectClass)

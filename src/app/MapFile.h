@@ -57,6 +57,8 @@ public:
 
     const ObjectClass *forObject(const ScriptObject &object) const;
     const ObjectClass *forClassName(const QString &className) const;
+    // Objects stored under an older class name read as objects of a registered class.
+    void addReadName(const QString &storedName, const QString &className);
 
 private:
     void add(std::type_index type, ObjectClass objectClass);
@@ -77,6 +79,12 @@ public:
     void writeText(const QString &text) { m_records.writeText(text); }
     void writeInt32(qint32 value) { m_records.writeUInt32(quint32(value)); }
     void writeValue(const ScriptValue &value);
+    // An object record alone, without the value's type code and marker; false for a class not registered.
+    bool writeObjectRecord(const ScriptObject &object);
+
+    // The folder stored paths are written relative to (a project file's own folder); empty for absolute paths.
+    void setBaseDirectory(QString directory) { m_baseDirectory = std::move(directory); }
+    const QString &baseDirectory() const { return m_baseDirectory; }
 
     const QByteArray &bytes() const { return m_records.bytes(); }
 
@@ -90,6 +98,7 @@ private:
     QHash<const ObjectRecordRegistry::ObjectClass *, quint32> m_classIndex;
     quint32 m_nextIndex = 1;
     int m_depth = 0;
+    QString m_baseDirectory;
 };
 
 // Reads what ValueRecordWriter wrote. A damaged record marks the reader failed (see RecordReader). Values whose type
@@ -108,6 +117,10 @@ public:
     QString readText() { return m_records.readText(); }
     qint32 readInt32() { return qint32(m_records.readUInt32()); }
     ScriptValue readValue();
+    // An object record alone, as writeObjectRecord wrote it.
+    ScriptValue readObjectRecord() { return readObject(); }
+    void setBaseDirectory(QString directory) { m_baseDirectory = std::move(directory); }
+    const QString &baseDirectory() const { return m_baseDirectory; }
     // Whether the value just returned by the outermost `readValue` had a type that cannot be read back.
     bool lastValueUnreadable() const { return m_lastValueUnreadable; }
     // The type codes that could not be read back since the last call, at any depth.
@@ -133,6 +146,7 @@ private:
     std::vector<quint16> m_unreadableTypeCodes;
     bool m_lastValueUnreadable = false;
     int m_depth = 0;
+    QString m_baseDirectory;
 };
 
 // Where an iteration over a map file stands: before or at an entry of one particular map file.

@@ -44,6 +44,10 @@
 #include "shell/PreferencesCommand.h"
 #include "shell/TabOptionsDialog.h"
 #include "shell/PrintCommands.h"
+#include "shell/ProjectCommands.h"
+#include "shell/ShellWorkspaceActions.h"
+#include "workspace/ui/WorkspacePanel.h"
+#include "workspace/ProjectFile.h"
 #include "shell/SearchCommands.h"
 #include "html/HtmlTagTable.h"
 #include "shell/BrowserCommand.h"
@@ -280,6 +284,7 @@ bool CEditorsApp::loadDirectoriesAndSettings()
     m_registry->load(*m_output);
     // Collections are callable from scripts and stored in map files before the first map file opens.
     registerCollectionClasses(m_scriptEnvironment->classes(), m_mapFiles->objectRecords());
+    projectfile::registerPackageClass(m_mapFiles->objectRecords());
     synchronisePreferences(*m_mapFiles, m_preferences); // no editor is open yet to act on changes
     // The per-file outlines and markers, and the backup copies taken when files open, live in the Data folder.
     m_auxInfo = std::make_unique<AuxInfoStore>(m_directories.data());
@@ -355,10 +360,12 @@ void CEditorsApp::createMainWindow()
     createEditorMenus();
     // Every script's Host reaches the editors, dialogs and shared files from here on.
     m_commandRouter = std::make_unique<CommandRouter>(*m_documents);
+    createProjectCommands();
     m_scriptHost = std::make_unique<ScriptHostBinding>(ScriptHostBinding::Parts{
         *m_scriptEnvironment, *m_fileCommands, *m_mapFiles, m_directories.data(), indexFolder(), *m_prompt,
         [this] { return static_cast<QWidget *>(m_mainFrame.get()); },
-        [this] { m_preferencesCommand->readMap(); }, m_commandRouter.get()});
+        [this] { m_preferencesCommand->readMap(); }, m_commandRouter.get(), &m_projects->session(),
+        &m_projects->browser()});
     m_scriptHost->publishFileUtilities({m_directories.root(), m_directories.tools(), m_directories.data(),
                                         m_directories.documents(), m_directories.library(), m_directories.layout()});
     m_scriptHost->globals().set(QStringLiteral("FindParameters"),
@@ -415,6 +422,30 @@ void CEditorsApp::createScriptMenus()
         [this, activeType](int number) { m_scriptMenus->sendCommand(number, activeType()); });
     connect(&m_mainFrame->mdiArea(), &QMdiArea::subWindowActivated, m_scriptMenus.get(),
             [this, activeType] { m_scriptMenus->showMenusOfType(activeType()); });
+}
+
+void CEditorsApp::createProjectCommands()
+{
+    m_projects = new ProjectCommands({*m_scriptEnvironment, *m_fileCommands, m_mapFiles->objectRecords(), *m_output,
+                                      *m_prompt, m_preferences, m_settings.reloadWorkspacePath,
+                                      [this] { return projectsFolder(); },
+                                      [this] { return static_cast<QWidget *>(m_mainFrame.get()); }},
+                                     m_mainFrame.get());
+    m_projects->addTo(m_mainFrame->topLevelMenu(QStringLiteral("&Project")));
+    m_projects->registerWith(*m_commandRouter);
+    // A project file opened from File > Open, the command line or the recent files opens as the project.
+    m_fileCommands->setProjectOpener([this](const QString &path) { return m_projects->session().openProject(path); });
+    connect(m_projects, &ProjectCommands::titleChanged, this,
+            [this](const QString &suffix) { m_mainFrame->setBaseTitle(productName + suffix); });
+}
+
+QString CEditorsApp::projectsFolder() const
+{
+    const QString &working = m_settings.workingDirectoryPath;
+    if (!working.isEmpty() && QFileInfo(working).isDir())
+        return working;
+    QDir().mkpath(m_directories.myProjects());
+    return QFileInfo(m_directories.myProjects()).isDir() ? m_directories.myProjects() : m_directories.root();
 }
 
 void CEditorsApp::createEditorMenus()
@@ -554,8 +585,31 @@ void CEditorsApp::applyPreferences()
 
 void CEditorsApp::buildWorkspaceTabs()
 {
-    // Filled in by the workspace panel; the documentation browser stands in a dock of its own until the panel
-    // gives it its Info tab.
+    m_workspaceActions = std::make_unique<ShellWorkspaceActions>(*m_scriptEnvironment, *m_fileCommands, *m_prompt);
+    WorkspacePanelSetup setup;
+    setup.documents = m_directories.documents();
+    setup.library = m_directories.library();
+    setup.tools = m_directories.tools();
+    setup.projects = projectsFolder();
+    setup.layout = m_directories.layout();
+    setup.showInfo = m_settings.showLocalDocsTab;
+    setup.showLibrary = m_settings.showLocalLibraryTab;
+    setup.showTools = m_settings.showLocalToolsTab;
+    setup.showProjects = m_settings.showLocalWorkspaceTab;
+    setup.showProjectViews = m_preferences.installProjectSupport;
+    setup.showLayout = m_settings.showLocalLayoutTab;
+    setup.updateInterval = m_settings.updateInterval;
+    m_workspacePanel = new WorkspacePanel(setup, *m_workspaceActions, m_projects->session(), m_projects->browser(),
+                                          *m_output, m_mainFrame.get());
+    m_mainFrame->addDockWidget(Qt::LeftDockWidgetArea, m_workspacePanel);
+    if (m_shellApplication)
+        m_shellApplication->setWorkspacePanel(m_workspacePanel, m_workspacePanel);
+    // The Windows tab follows the editor windows as they come and go.
+    connect(m_documents, &DocumentManager::windowAdded, m_workspacePanel, [this](EditorWindow *window) {
+        m_workspacePanel->refreshWindows();
+        connect(window, &QObject::destroyed, m_workspacePanel, &WorkspacePanel::refreshWindows, Qt::QueuedConnection);
+    });
+    // The documentation browser stands in a dock of its own until the panel's Info tab takes it.
     auto *dock = new QDockWidget(QStringLiteral("Info"), m_mainFrame.get());
     dock->setObjectName(QStringLiteral("HelpPanel"));
     dock->setWidget(createHelpView(helpViewServices(), dock));
@@ -563,6 +617,11 @@ void CEditorsApp::buildWorkspaceTabs()
     addEditorContextHelp(m_mainFrame->topLevelMenu(QStringLiteral("&Help")), m_mainFrame->mdiArea(), *m_fileCommands,
                          m_scriptEnvironment->handlers());
     addHelpCommands();
+}
+
+WorkspaceTabs *CEditorsApp::workspaceTabs() const
+{
+    return m_workspacePanel;
 }
 
 QString CEditorsApp::indexFolder() const
@@ -763,6 +822,8 @@ void CEditorsApp::runOnStartup()
 
 bool CEditorsApp::actOnCommandLine()
 {
+    if (m_preferences.reloadWorkspace && !m_settings.reloadWorkspacePath.isEmpty())
+        m_projects->session().openProject(m_settings.reloadWorkspacePath);
     // The request stays in commandLine(). A file that cannot be opened is reported by the opening itself.
     if (m_commandLine.shellCommand == CommandLineRequest::ShellCommand::Open && !m_commandLine.fileName.isEmpty()) {
         EditorWindow *window = m_fileCommands->openFile(QFileInfo(m_commandLine.fileName).absoluteFilePath());
@@ -822,6 +883,8 @@ bool CEditorsApp::runExitSequence()
         m_closing = false;
         return keepRunning();
     }
+    // The project is saved with the editor windows still open, so that the next open restores them.
+    m_projects->closeProject(true);
     releaseDocumentTypeObjects();
     writeHotkeys();
     m_shutdown.set();

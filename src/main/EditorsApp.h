@@ -48,6 +48,10 @@ class StatusPanes;
 class OutputPanel;
 class OutputPanelSink;
 class PreferencesCommand;
+class ProjectCommands;
+class ShellWorkspaceActions;
+class WorkspacePanel;
+class WorkspaceTabs;
 class ScriptCommandKeys;
 class ScriptEnvironment;
 class ScriptHostBinding;
@@ -94,6 +98,8 @@ public:
     const ManualResetEvent &shutdownEvent() const { return m_shutdown; }
     const ManualResetEvent &workspaceRefreshEvent() const { return m_workspaceRefresh; }
     bool isClosing() const { return m_closing; }
+    // The workspace panel's tabs as scripts reach them; none before the panel is built or when it is not.
+    WorkspaceTabs *workspaceTabs() const;
     bool isCleanupDone() const { return m_cleanupDone; }
 
     // Runs one of the four scripts of the Tools folder's `EventHandlers/Startup`; false when the file is missing.
@@ -123,6 +129,9 @@ private:
     void createScriptMenus();
     std::shared_ptr<CXApplication> scriptApplication() const;
     void buildWorkspaceTabs();
+    void createProjectCommands();
+    // The folder of the Projects tab and of New Project: the working directory, else MyProjects.
+    QString projectsFolder() const;
     // Where help index files are found and made; also where scripts' relative index file names resolve.
     QString indexFolder() const;
     HelpViewServices helpViewServices();
@@ -229,6 +238,9 @@ private:
     ScriptCommandKeys *m_commandKeys = nullptr; // owned by the main window
     OutputPanel *m_outputPanel = nullptr;       // owned by the main window
     PreferencesCommand *m_preferencesCommand = nullptr; // owned by the main window
+    ProjectCommands *m_projects = nullptr;      // owned by the main window
+    std::unique_ptr<ShellWorkspaceActions> m_workspaceActions;
+    WorkspacePanel *m_workspacePanel = nullptr; // owned by the main window
 
     std::unique_ptr<SingleInstance> m_instance;
     ChannelServer *m_channel = nullptr;

@@ -18,6 +18,7 @@
 #include "objects/OpenIndexFiles.h"
 #include "objects/Output.h"
 #include "objects/Process.h"
+#include "objects/Project.h"
 #include "objects/Tool.h"
 #include "objects/Array.h"
 #include "objects/Association.h"
@@ -30,6 +31,9 @@
 #include "scripting/ScriptEnvironment.h"
 #include "scripting/ScriptHandlerCache.h"
 #include "search/RegexProgram.h"
+#include "workspace/Package.h"
+#include "workspace/ProjectPaths.h"
+#include "workspace/ProjectSession.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -558,8 +562,6 @@ ScriptResult<ScriptValue> CXHost::newPackage(const QString &packageType, const Q
                                              const QString &destinationPath, const QString &packageName,
                                              const QString &fileTypes)
 {
-    Q_UNUSED(packageName)
-    Q_UNUSED(fileTypes)
     if (!liveOwner())
         return ScriptValue();
     // The type is checked before anything is created on disk.
@@ -568,14 +570,131 @@ ScriptResult<ScriptValue> CXHost::newPackage(const QString &packageType, const Q
     if (!types.contains(packageType, Qt::CaseInsensitive))
         return objectError(QStringLiteral("Package type, \"") + packageType
                            + QStringLiteral("\", is not a valid type in call to Host.newPackage()"));
-    QString source = posix(sourcePath);
-    if (source.size() > 1 && source.endsWith(u'/'))
-        source.chop(1);
-    const QString destination = destinationPath.isEmpty() ? source : posix(destinationPath);
+    const QString source = projectpaths::normalised(sourcePath);
+    const QString destination = destinationPath.isEmpty() ? source : projectpaths::normalised(destinationPath);
+    const QString name = packageName.isEmpty() ? source.mid(source.lastIndexOf(u'/') + 1) : packageName;
     QDir().mkpath(source);
     QDir().mkpath(destination);
-    // The Package object of the project model takes these folders once it exists.
-    return ScriptValue();
+    if (!QFileInfo(source).isDir() || !QFileInfo(destination).isDir())
+        return ScriptValue();
+    return ScriptValue(ScriptObjectPtr(CXPackage::create(packageType, source, destination, name, fileTypes)));
+}
+
+// ---- projects
+
+ScriptValue CXHost::getCurrentProject() const
+{
+    ProjectSession *projects = m_context.projects;
+    if (!projects || !projects->current())
+        return ScriptValue();
+    return ScriptValue(ScriptObjectPtr(std::make_shared<CXProject>(*projects)));
+}
+
+namespace {
+
+// A project name as a file: ".pxv" added when it has no extension, relative names below the working folder.
+QString projectFilePath(const QString &name)
+{
+    QString path = projectpaths::normalised(name);
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".pxv");
+    return QFileInfo(path).absoluteFilePath();
+}
+
+// The package the dialog's answer describes, with its folders made; none when a folder cannot be made.
+std::shared_ptr<CXPackage> packageFromChoice(const PackageChoice &choice)
+{
+    const QString source = projectpaths::normalised(choice.sourcePath);
+    QString destination = choice.destinationPath;
+    destination.replace(QStringLiteral("$(Source Path)"), source, Qt::CaseInsensitive);
+    destination = projectpaths::normalised(destination.isEmpty() ? source : destination);
+    QDir().mkpath(source);
+    QDir().mkpath(destination);
+    if (!QFileInfo(source).isDir() || !QFileInfo(destination).isDir())
+        return nullptr;
+    CXPackage::Fields fields;
+    fields.packageType = choice.packageType;
+    fields.sourcePath = source;
+    fields.destinationPath = destination;
+    fields.name = choice.name;
+    fields.fileTypes = choice.sourceFileType + choice.destinationFileType;
+    fields.autoInclude = choice.autoInclude;
+    fields.includeSubdirectories = choice.includeSubdirectories;
+    fields.incrementalParse = choice.incrementalParse ? 1 : 0;
+    fields.includeInBuild = choice.includeInBuild;
+    auto package = std::make_shared<CXPackage>();
+    package->setFields(std::move(fields));
+    return package;
+}
+
+} // namespace
+
+ScriptValue CXHost::openProject(const QString &name)
+{
+    if (!m_context.projects || name.isEmpty())
+        return ScriptValue();
+    const bool opened = onUiThread([&] { return m_context.projects->openProject(projectFilePath(name)); });
+    return opened ? getCurrentProject() : ScriptValue();
+}
+
+ScriptValue CXHost::newProject(const QString &name)
+{
+    if (!m_context.projects || name.isEmpty())
+        return ScriptValue();
+    const bool made = onUiThread([&] { return m_context.projects->newProject(projectFilePath(name)); });
+    return made ? getCurrentProject() : ScriptValue();
+}
+
+bool CXHost::saveProject()
+{
+    if (m_context.projects)
+        onUiThread([&] { return m_context.projects->save(); });
+    return true;
+}
+
+ScriptValue CXHost::chooseNewPackage(const QString &title, const ScriptValue &fileInfo, const QString &reason)
+{
+    Q_UNUSED(reason)
+    PackageRequest request;
+    request.title = title.isEmpty() ? QStringLiteral("Create Package") : title;
+    const QString start = pathOf(fileInfo);
+    request.preset.sourcePath = start.isEmpty()            ? QDir::currentPath()
+                                : QFileInfo(start).isFile() ? projectpaths::directoryOf(start)
+                                                            : projectpaths::normalised(start);
+    request.preset.destinationPath = QStringLiteral("$(Source Path)");
+    const std::optional<PackageChoice> choice = showDialog<PackageChoice>(
+        [&](HostDialogs &dialogs) { return dialogs.choosePackage(request); });
+    if (!choice)
+        return ScriptValue();
+    const std::shared_ptr<CXPackage> package = packageFromChoice(*choice);
+    return package ? ScriptValue(ScriptObjectPtr(package)) : ScriptValue();
+}
+
+bool CXHost::editPackage(const std::shared_ptr<CXPackage> &package)
+{
+    PackageRequest request;
+    request.title = QStringLiteral("Edit Package");
+    request.editing = true;
+    const CXPackage::Fields &f = package->fields();
+    request.preset = {f.packageType,     f.sourcePath,          f.destinationPath, package->sourceFileType(),
+                      package->destinationType(), f.name,       f.autoInclude,     f.includeSubdirectories,
+                      f.incrementalParse != 0,    f.includeInBuild};
+    const std::optional<PackageChoice> choice = showDialog<PackageChoice>(
+        [&](HostDialogs &dialogs) { return dialogs.choosePackage(request); });
+    if (!choice)
+        return false;
+    const std::shared_ptr<CXPackage> edited = packageFromChoice(*choice);
+    if (!edited)
+        return false;
+    if (PackageOwner *owner = package->owner(); owner && !owner->allowChange())
+        return false;
+    CXPackage::Fields fields = edited->fields();
+    fields.firstList = f.firstList;
+    fields.secondList = f.secondList;
+    fields.properties = f.properties;
+    package->setFields(std::move(fields));
+    package->forceUpdate();
+    return true;
 }
 
 bool CXHost::execute(const QString &command, const QString &parameters)
@@ -965,6 +1084,13 @@ const ScriptClass &CXHost::scriptClass()
         }, OptionalString{}, OptionalString{}, OptionalInt{0}, OptionalInt{100}, OptionalInt{10}).onUiThread(),
         member("newPackage", &H::newPackage, RequiredString{}, RequiredString{}, OptionalString{}, OptionalString{},
                OptionalString{}),
+        member("getCurrentProject", &H::getCurrentProject).onUiThread(),
+        member("openProject", &H::openProject, OptionalString{}),
+        member("newProject", &H::newProject, OptionalString{}),
+        member("saveProject", &H::saveProject),
+        member("chooseNewPackage", &H::chooseNewPackage, OptionalString{}, Value{},
+               OptionalString{QStringLiteral("new package")}),
+        member("editPackage", &H::editPackage, RequiredObject<CXPackage>{QStringLiteral("Package")}),
         member("createObject", [](H &, const ScriptValue &) { return ScriptValue(); }, Value{}),
 
         // Files and programs.

@@ -12,6 +12,7 @@
 namespace tovan {
 
 class CXFindFile;
+class CXPackage;
 class CXList;
 class CXScript;
 class EditorHandle;
@@ -21,6 +22,7 @@ class HostUiObjects;
 class MapFileService;
 class OpenIndexFiles;
 class OutputPanelControl;
+class ProjectSession;
 class ScriptClass;
 class ScriptEnvironment;
 class ValueMap;
@@ -37,6 +39,7 @@ struct HostContext
     HostDialogs *dialogs = nullptr;
     OutputPanelControl *outputPanel = nullptr;
     HostUiObjects *ui = nullptr; // menus, toolbars and progress windows
+    ProjectSession *projects = nullptr; // the open project; none where projects are not kept
 };
 
 // The root of the script object model, one per script instance: the script's parameters and data blocks, the
@@ -99,6 +102,14 @@ public:
                                          const QString &destinationPath, const QString &packageName,
                                          const QString &fileTypes);
     static bool execute(const QString &command, const QString &parameters);
+
+    // Projects.
+    ScriptValue getCurrentProject() const;
+    ScriptValue openProject(const QString &name);
+    ScriptValue newProject(const QString &name);
+    bool saveProject();
+    ScriptValue chooseNewPackage(const QString &title, const ScriptValue &fileInfo, const QString &reason);
+    bool editPackage(const std::shared_ptr<CXPackage> &package);
     bool shellExecute(const QString &command, const QString &parameter, const QString &application);
 
     // Message boxes and dialogs.

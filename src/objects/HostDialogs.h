@@ -179,6 +179,28 @@ struct FindChoice
     bool down = true;
 };
 
+// The package dialog: what it shows first, and what the user chose.
+struct PackageChoice
+{
+    QString packageType = QStringLiteral("Java");
+    QString sourcePath;
+    QString destinationPath;  // "$(Source Path)" stands for the source path
+    QString sourceFileType = QStringLiteral(".java");
+    QString destinationFileType = QStringLiteral(".class");
+    QString name;
+    bool autoInclude = true;
+    bool includeSubdirectories = true;
+    bool incrementalParse = false;
+    bool includeInBuild = true;
+};
+
+struct PackageRequest
+{
+    QString title;
+    bool editing = false; // "Update" instead of "Create"
+    PackageChoice preset;
+};
+
 // The dialogs Host shows for scripts, each a function returning the answer (none for Cancel). Called on the
 // user-interface thread; each is modal over the main window. Message boxes go through the prompt instead.
 class HostDialogs
@@ -201,6 +223,12 @@ public:
     // The page at `source` in a dialog; the answer is the page's return value.
     virtual std::optional<QString> showHtml(const QString &source, const QString &initialValues,
                                             const QString &features) = 0;
+    // The package dialog; none where there is no such dialog.
+    virtual std::optional<PackageChoice> choosePackage(const PackageRequest &request)
+    {
+        Q_UNUSED(request)
+        return std::nullopt;
+    }
 };
 
 } // namespace tovan

@@ -1,8 +1,12 @@
 #include "EditorWindow.h"
 
+#include "editor/ui/SourceEdit.h"
 #include "tools/ui/OutputEdit.h"
 
 #include <QCloseEvent>
+#include <QScrollBar>
+
+#include <algorithm>
 
 namespace tovan {
 
@@ -112,6 +116,52 @@ void EditorWindow::closeEvent(QCloseEvent *event)
     }
     m_file.close();
     QMdiSubWindow::closeEvent(event);
+}
+
+EditorStateRecord EditorWindow::captureState() const
+{
+    EditorStateRecord state;
+    const QRect normal = isMaximized() ? normalGeometry() : geometry();
+    state.normalLeft = normal.left();
+    state.normalTop = normal.top();
+    state.normalRight = normal.right() + 1;
+    state.normalBottom = normal.bottom() + 1;
+    if (isMaximized()) {
+        state.placementFlags = EditorStateRecord::MaximizedFlags;
+        state.showState = EditorStateRecord::MaximizedShowState;
+    } else {
+        state.showState = isMinimized() ? 2 : 1;
+    }
+    const CSourceEdit &view = *m_view;
+    state.firstRow = view.firstVisibleRow();
+    const TextPosition anchor = view.controller().anchor();
+    const TextPosition caret = view.controller().caret();
+    state.selectionStartRow = anchor.line;
+    state.selectionStartColumn = anchor.character;
+    state.selectionEndRow = caret.line;
+    state.selectionEndColumn = caret.character;
+    return state;
+}
+
+void EditorWindow::applyState(const EditorStateRecord &state, bool maximized)
+{
+    if (maximized || state.isMaximized()) {
+        showMaximized();
+    } else if (state.normalRight > state.normalLeft && state.normalBottom > state.normalTop) {
+        setGeometry(QRect(QPoint(state.normalLeft, state.normalTop), QPoint(state.normalRight - 1, state.normalBottom - 1)));
+    }
+    const LineStore &store = m_document->lines();
+    const int lines = store.lineCount();
+    const auto clamp = [&](int line, int character) {
+        const int row = std::clamp(line, 0, std::max(lines - 1, 0));
+        const LineRecord *record = store.lineAt(row);
+        const int length = record ? record->length() : 0;
+        return TextPosition{row, std::clamp(character, 0, length)};
+    };
+    m_view->controller().setSelection(clamp(state.selectionStartRow, state.selectionStartColumn),
+                                      clamp(state.selectionEndRow, state.selectionEndColumn));
+    m_view->verticalScrollBar()->setValue(state.firstRow < lines ? state.firstRow : 0);
+    m_view->viewport()->update();
 }
 
 } // namespace tovan

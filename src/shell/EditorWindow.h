@@ -2,6 +2,7 @@
 
 #include "editor/DocumentFile.h"
 #include "editor/EditAction.h"
+#include "editor/EditorStateRecord.h"
 #include "editor/SourceDoc.h"
 #include "search/WordPrefixSearch.h"
 
@@ -56,6 +57,11 @@ public:
     COutputEdit *outputView() const;
     // Hidden documents (made for scripts) have never been shown; only shown windows are listed to the user.
     bool wasShown() const { return m_shown; }
+
+    // The window's placement, scroll position and selection as map and project files keep them.
+    EditorStateRecord captureState() const;
+    // Restores them: a first row past the end resets the scroll position, the selection stays inside the text.
+    void applyState(const EditorStateRecord &state, bool maximized);
 
     // Asked before the window closes; false keeps it open. Without a guard the window closes.
     void setCloseGuard(std::function<bool(EditorWindow &)> guard) { m_closeGuard = std::move(guard); }

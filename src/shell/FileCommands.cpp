@@ -116,6 +116,10 @@ EditorWindow *FileCommands::newDocument(const QString &extension)
 
 EditorWindow *FileCommands::openFile(const QString &path)
 {
+    if (m_projectOpener && path.endsWith(QStringLiteral(".pxv"))) {
+        m_projectOpener(path);
+        return nullptr;
+    }
     return m_documents.openDocument(path);
 }
 

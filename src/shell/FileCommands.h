@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "shell/DocumentManager.h"
 #include "shell/PersonalCopyOffer.h"
 
@@ -37,7 +39,9 @@ public:
     // An untitled document of the type a bare extension (".java") selects, else of the first type.
     EditorWindow *newDocument(const QString &extension = {});
     // Opens a file, or brings forward the window that already shows it; null when it cannot be read.
+    // A project file opens as the project (never as text) through the opener, when one is set.
     EditorWindow *openFile(const QString &path);
+    void setProjectOpener(std::function<bool(const QString &path)> opener) { m_projectOpener = std::move(opener); }
     bool save(EditorWindow &window);
     bool saveAs(EditorWindow &window);
     // Every modified document of the non-output types, untitled ones through Save As.
@@ -73,6 +77,7 @@ private:
     QList<QAction *> m_waitForStartup;
     bool m_startupDone = false;
     PersonalCopyOffer m_personalCopies;
+    std::function<bool(const QString &)> m_projectOpener;
 };
 
 } // namespace tovan

@@ -1,11 +1,13 @@
 #include "ScriptHostBinding.h"
 
+#include "app/MapFileService.h"
 #include "objects/Application.h"
 #include "objects/Editor.h"
 #include "objects/FileUtilities.h"
 #include "objects/Host.h"
 #include "objects/JavaUtilities.h"
 #include "objects/OpenIndexFiles.h"
+#include "objects/Project.h"
 #include "objects/ValueMap.h"
 #include "platform/ScriptedPrompt.h"
 #include "scripting/ScriptEnvironment.h"
@@ -14,6 +16,7 @@
 #include "shell/ShellHostDialogs.h"
 #include "shell/ShellHostServices.h"
 #include "shell/ShellOutputPanel.h"
+#include "workspace/ProjectSession.h"
 
 namespace tovan {
 
@@ -36,13 +39,17 @@ ScriptHostBinding::ScriptHostBinding(Parts parts)
     environment.setSharedObject(
         SharedItem::Java,
         std::make_shared<CXJavaUtilities>(JavaUtilitiesContext{
-            environment, m_services.get(), m_dialogs.get(), nullptr, [this] {
+            environment, m_services.get(), m_dialogs.get(), parts.projects, [this] {
                 return m_documents.defaultDirectory().forReason(QStringLiteral("new file"), QStringLiteral(".java"));
             }}));
-    environment.setHostFactory([&environment, this, &mapFiles = parts.mapFiles](CXScript &owner) {
+    m_projectClasses = std::make_unique<ProjectScriptClasses>(parts.mapFiles.objectRecords(), environment.output());
+    m_projectClasses->registerWith(environment);
+    if (parts.browser)
+        environment.setSharedObject(SharedItem::Browser, std::make_shared<CXBrowser>(*parts.browser));
+    environment.setHostFactory([&environment, this, &mapFiles = parts.mapFiles, projects = parts.projects](CXScript &owner) {
         return std::make_shared<CXHost>(
             owner, HostContext{environment, m_globals, &mapFiles, m_indexFiles.get(), m_services.get(), m_dialogs.get(),
-                               m_outputPanel.get(), m_ui});
+                               m_outputPanel.get(), m_ui, projects});
     });
     environment.setEditorFactory([this, &environment](CSourceDoc &document) -> ScriptObjectPtr {
         std::shared_ptr<EditorHandle> handle = m_services->editorFor(document);

@@ -9,8 +9,11 @@ class QWidget;
 
 namespace tovan {
 
+class BrowserPackages;
 class CommandSender;
 struct ConfiguredFolders;
+class ProjectScriptClasses;
+class ProjectSession;
 class DocumentManager;
 class FileCommands;
 class HostUiObjects;
@@ -40,6 +43,8 @@ public:
         std::function<QWidget *()> dialogParent;
         std::function<void()> updatePreferences;
         CommandSender *commands = nullptr;     // Application.sendCommand
+        ProjectSession *projects = nullptr;    // Host's project members, Project objects
+        BrowserPackages *browser = nullptr;    // the shared Browser object
     };
 
     explicit ScriptHostBinding(Parts parts);
@@ -71,6 +76,7 @@ private:
     std::unique_ptr<ShellHostServices> m_services;
     std::unique_ptr<ShellOutputPanel> m_outputPanel;
     HostUiObjects *m_ui = nullptr;
+    std::unique_ptr<ProjectScriptClasses> m_projectClasses;
 };
 
 } // namespace tovan

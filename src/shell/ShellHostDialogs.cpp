@@ -1,6 +1,8 @@
 #include "ShellHostDialogs.h"
 
 #include "platform/ScriptedPrompt.h"
+#include "shell/MessageBoxPrompt.h"
+#include "shell/ProjectDialogs.h"
 #include "shell/JavaDialogs.h"
 #include "shell/ScriptDialogs.h"
 
@@ -257,6 +259,19 @@ std::optional<QString> ShellHostDialogs::showHtml(const QString &source, const Q
     if (!run(dialog))
         return std::nullopt;
     return dialog.returnValue();
+}
+
+std::optional<PackageChoice> ShellHostDialogs::choosePackage(const PackageRequest &request)
+{
+    if (m_scripted)
+        return m_scripted->answerProposal(request.title, request.preset, [&request](const Answer &answer) {
+            return packageChoiceFromAnswer(request.preset, answer.value);
+        });
+    MessageBoxPrompt prompt(request.title);
+    PackageDialog dialog(request, prompt, m_parent());
+    if (!run(dialog))
+        return std::nullopt;
+    return dialog.choice();
 }
 
 } // namespace tovan

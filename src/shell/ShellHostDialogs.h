@@ -31,6 +31,7 @@ public:
     std::optional<FindChoice> chooseFind(const FindChoice &preset, bool replace) override;
     std::optional<QString> showHtml(const QString &source, const QString &initialValues,
                                     const QString &features) override;
+    std::optional<PackageChoice> choosePackage(const PackageRequest &request) override;
 
 private:
     std::function<QWidget *()> m_parent;

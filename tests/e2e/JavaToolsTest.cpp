@@ -221,13 +221,14 @@ TEST(JavaTools, CompileSavesAModifiedFileFirst)
     tovan.start({QStringLiteral("-exec"), QStringLiteral("Test/tour.script"), QStringLiteral("-param=open=%1").arg(broken)});
     ASSERT_TRUE(tovan.waitUntilReady()) << tovan.standardError().toStdString();
 
-    // The missing ';' at the end of line 3, typed; then Tools > Java > Compile, the first entry of its first folder.
+    // The missing ';' at the end of line 3, typed; then Tools > Java > Compile, the second entry of its first folder
+    // (after Build Project).
     const QList<QStringList> steps = {
         VirtualDisplay::focusStep("^Tovan"),
         {"key", "ctrl+Home", "Down", "Down", "End"},
         {"type", ";"},
         {"key", "alt+t"},
-        {"key", "--delay", "100", "Right", "Return"},
+        {"key", "--delay", "100", "Right", "Down", "Return"},
     };
     QString error;
     ASSERT_TRUE(display.xdotoolSteps(steps, &error)) << error.toStdString();

@@ -91,7 +91,7 @@ TEST_F(HostTest, MembersAnswerValuesAndRaiseTheirErrors)
         EXPECT_EQ(evaluate(script, testCase.expression), testCase.expected) << testCase.expression.toStdString();
     // The package type is refused before any folder is made.
     EXPECT_FALSE(QFileInfo::exists(tools + "/pkg"));
-    EXPECT_EQ(evaluate(script, "newPackage('java', '" + tools + "/src\\\\', '" + tools + "/out')"), "undefined");
+    EXPECT_EQ(evaluate(script, "typeof newPackage('java', '" + tools + "/src\\\\', '" + tools + "/out')"), "object");
     EXPECT_TRUE(QFileInfo(tools + "/src").isDir() && QFileInfo(tools + "/out").isDir());
 }
 
