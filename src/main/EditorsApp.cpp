@@ -588,6 +588,7 @@ void CEditorsApp::buildWorkspaceTabs()
     m_workspaceActions = std::make_unique<ShellWorkspaceActions>(*m_scriptEnvironment, *m_fileCommands, *m_prompt);
     WorkspacePanelSetup setup;
     setup.documents = m_directories.documents();
+    setup.infoView = [this](QWidget *parent) { return createHelpView(helpViewServices(), parent); };
     setup.library = m_directories.library();
     setup.tools = m_directories.tools();
     setup.projects = projectsFolder();
@@ -609,11 +610,6 @@ void CEditorsApp::buildWorkspaceTabs()
         m_workspacePanel->refreshWindows();
         connect(window, &QObject::destroyed, m_workspacePanel, &WorkspacePanel::refreshWindows, Qt::QueuedConnection);
     });
-    // The documentation browser stands in a dock of its own until the panel's Info tab takes it.
-    auto *dock = new QDockWidget(QStringLiteral("Info"), m_mainFrame.get());
-    dock->setObjectName(QStringLiteral("HelpPanel"));
-    dock->setWidget(createHelpView(helpViewServices(), dock));
-    m_mainFrame->addDockWidget(Qt::LeftDockWidgetArea, dock);
     addEditorContextHelp(m_mainFrame->topLevelMenu(QStringLiteral("&Help")), m_mainFrame->mdiArea(), *m_fileCommands,
                          m_scriptEnvironment->handlers());
     addHelpCommands();

@@ -56,7 +56,7 @@ WorkspacePanel::WorkspacePanel(const WorkspacePanelSetup &setup, WorkspaceAction
     setWidget(m_tabs);
 
     if (setup.showInfo && !setup.documents.isEmpty())
-        m_tabs->addTab(makeInfoView(setup.documents), QStringLiteral("Info"));
+        m_tabs->addTab(setup.infoView ? setup.infoView(m_tabs) : makeInfoView(setup.documents), QStringLiteral("Info"));
     if (setup.showLibrary && !setup.library.isEmpty())
         addFolderTree(QStringLiteral("Library"), QStringLiteral("Library"), setup.library, QString());
     if (setup.showTools && !setup.tools.isEmpty()) {

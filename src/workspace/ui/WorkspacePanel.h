@@ -25,7 +25,8 @@ class WorkspaceActions;
 // Which tabs the panel shows and the folders they list.
 struct WorkspacePanelSetup
 {
-    QString documents;      // the Info tab's tree until it shows help
+    QString documents;      // the Info tab's tree when there is no help view
+    std::function<QWidget *(QWidget *parent)> infoView; // the documentation browser the Info tab shows
     QString library;
     QString tools;
     QString projects;       // the Projects tab: the working folder, else MyProjects
