@@ -60,8 +60,9 @@ TEST(ChannelCommand, TextsAndTheirReading)
         EXPECT_EQ(read.exec, c.request.exec);
         EXPECT_EQ(read.shellCommand, c.request.shellCommand);
         EXPECT_EQ(read.row, c.request.row);
-        if (c.request.row >= 0)
+        if (c.request.row >= 0) {
             EXPECT_EQ(read.column, std::max(c.request.column, 0));
+        }
         EXPECT_EQ(read.functionName, c.request.functionName);
         EXPECT_EQ(read.parameter, c.request.parameter);
         EXPECT_EQ(read.activate, c.request.activate);

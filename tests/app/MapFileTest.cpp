@@ -421,9 +421,11 @@ TEST_F(MapFileTest, TruncatedFileKeepsTheEntriesBeforeTheDamage)
         ASSERT_EQ(output.lines().size(), 1) << length;
         EXPECT_TRUE(output.lines()[0].startsWith(QStringLiteral("Warning: ")));
         EXPECT_TRUE(output.lines()[0].contains(dir.file("test.map")));
-        for (const QString key : {QStringLiteral("one"), QStringLiteral("three")})
-            if (cut->contains(key))
+        for (const QString &key : {QStringLiteral("one"), QStringLiteral("three")}) {
+            if (cut->contains(key)) {
                 EXPECT_EQ(cut->lookup(key), map->lookup(key)) << length;
+            }
+        }
         EXPECT_LE(cut->count(), 3);
     }
     // The whole file but its terminator still gives every entry.
