@@ -60,6 +60,8 @@ TEST(ScriptMenus, AScriptsItemKeyAndButtonRunItsCommand)
                          "var runs = 0;\n"
                          "function DoCommand(id, data) { getOutput().writeLine('ping ' + (++runs) + ' ran ' + id); }\n"
                          "!!/script\n");
+    // No tip of the day over the window: the click must reach the toolbar.
+    tovan.writeProfile("[Tip]\nStartUp=1\n");
     // The floating toolbar stands where its stored placement says, so the click finds its button.
     writeFile(QFileInfo(tovan.profilePath()).absolutePath() + "/registry.ini",
               "[HKEY_CURRENT_USER/SOFTWARE/Brellix/Tovan/ToolBar.E2E]\nToolBarState=b:"
