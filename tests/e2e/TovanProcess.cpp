@@ -137,7 +137,9 @@ bool TovanProcess::waitForOutput(const QString &text)
 
 void TovanProcess::sendSignal(int signalNumber)
 {
-    ::kill(pid_t(m_process.processId()), signalNumber);
+    // A process that has ended has id 0, and kill(0, …) would signal the whole test run's process group.
+    if (const qint64 id = m_process.processId(); id > 0)
+        ::kill(pid_t(id), signalNumber);
 }
 
 bool TovanProcess::waitForExit()
